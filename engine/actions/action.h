@@ -1,0 +1,73 @@
+// Actions: small steppers that change a node over time. startWithTarget() binds the node and
+// reads start values, step(dt) advances, update(t) applies progress t in [0, 1], stop() unbinds.
+// Interval actions end exactly at their end value however large the last dt; duration 0
+// completes on its first step. Composites (sequence, spawn, repeat, eases) drive their children
+// through update(t), so a big step still runs every child to its end, in order.
+#pragma once
+#include "engine/core/ref.h"
+
+namespace sk {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    virtual bool isDone() const = 0;
+    virtual void step(float dt) = 0;
+    virtual void update(float t) {}
+    virtual RefPtr<Action> clone() const = 0;
+    /// The reversed action; null where reversing makes no sense.
+    virtual RefPtr<Action> reverse() const { return nullptr; }
+
+    Node* getTarget() const { return target_; }
+    /// The node this action was started on (kept after stop for reporting).
+    Node* getOriginalTarget() const { return original_; }
+    int getTag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+protected:
+    Node* target_ = nullptr;    // not owned: the node owns the action
+    Node* original_ = nullptr;
+    int tag_ = kInvalidTag;
+};
+
+/// An action with a known duration.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void setDuration(float d) { duration_ = d; }
+
+protected:
+    float duration_ = 0;
+};
+
+/// Runs over a duration; update(t) receives elapsed / duration clamped to [0, 1].
+class ActionInterval : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    bool isDone() const override { return elapsed_ >= duration_; }
+    void step(float dt) override;
+    float getElapsed() const { return elapsed_; }
+
+protected:
+    explicit ActionInterval(float d) { duration_ = d < 0 ? 0 : d; }
+    float elapsed_ = 0;
+};
+
+/// Happens at once (duration 0).
+class ActionInstant : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    bool isDone() const override { return done_; }
+    void step(float dt) override;
+    void update(float t) override = 0;
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace sk

@@ -1,0 +1,37 @@
+#include "engine/render/texture.h"
+
+namespace sk {
+
+namespace {
+std::function<void(unsigned, unsigned)>& releaseHook() {
+    static std::function<void(unsigned, unsigned)> hook;
+    return hook;
+}
+}  // namespace
+
+RefPtr<Texture> Texture::fromImage(Image img, std::string name) {
+    if (img.empty()) return nullptr;
+    RefPtr<Texture> t(new Texture());
+    t->width_ = img.width;
+    t->height_ = img.height;
+    t->image_ = std::move(img);
+    t->name_ = std::move(name);
+    return t;
+}
+
+RefPtr<Texture> Texture::gpuOnly(int width, int height, std::string name) {
+    if (width <= 0 || height <= 0) return nullptr;
+    RefPtr<Texture> t(new Texture());
+    t->width_ = width;
+    t->height_ = height;
+    t->name_ = std::move(name);
+    return t;
+}
+
+Texture::~Texture() {
+    if (gpuHandle && releaseHook()) releaseHook()(gpuHandle, gpuGeneration);
+}
+
+void Texture::setGpuReleaseHook(std::function<void(unsigned, unsigned)> hook) { releaseHook() = std::move(hook); }
+
+}  // namespace sk

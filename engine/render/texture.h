@@ -1,0 +1,48 @@
+// A picture the renderer can draw. It keeps its decoded pixels so a backend can upload lazily
+// and upload again after the GL context is lost; the GPU side belongs to the backend.
+#pragma once
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/render/image.h"
+
+#include <functional>
+#include <string>
+
+namespace sk {
+
+class Texture : public Ref {
+public:
+    /// Wraps decoded pixels; null for an empty image.
+    static RefPtr<Texture> fromImage(Image img, std::string name);
+    /// A texture whose pixels live only on the GPU (a render target's colour buffer).
+    static RefPtr<Texture> gpuOnly(int width, int height, std::string name);
+    ~Texture() override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {(float)width_, (float)height_}; }
+    const std::string& name() const { return name_; }
+    const Image& image() const { return image_; }
+    Image& mutableImage() { return image_; }
+    /// Pixels were changed on the CPU side: the backend uploads them again before the next draw.
+    void markDirty() { ++revision_; }
+    unsigned revision() const { return revision_; }
+
+    // Backend bookkeeping: the backend's handle, and the context generation it was made in.
+    unsigned gpuHandle = 0;
+    unsigned gpuGeneration = 0;
+    unsigned gpuRevision = 0;
+    bool flippedY = false;  ///< true for render-target textures (bottom row first)
+
+    /// Called with the handle when a texture that has one is destroyed (set by the backend).
+    static void setGpuReleaseHook(std::function<void(unsigned handle, unsigned generation)> hook);
+
+private:
+    Texture() = default;
+    int width_ = 0, height_ = 0;
+    std::string name_;
+    Image image_;
+    unsigned revision_ = 1;
+};
+
+}  // namespace sk

@@ -1,0 +1,29 @@
+// Textures by asset name. A name is decoded once and shared; "remove unused" drops only the
+// textures nobody else holds, so a sprite on screen keeps its picture alive.
+#pragma once
+#include "engine/render/texture.h"
+
+#include <map>
+#include <string>
+
+namespace sk {
+
+class TextureCache {
+public:
+    /// The texture of an asset name, decoding it on first use; null (and a missing-asset
+    /// report) when the file is missing or not a PNG.
+    RefPtr<Texture> get(const std::string& name);
+    /// Registers a texture made elsewhere (embedded particle textures, canvases).
+    void add(const std::string& name, RefPtr<Texture> tex);
+    bool contains(const std::string& name) const { return map_.count(name) != 0; }
+    void removeAll();
+    void removeUnused();
+    size_t count() const { return map_.size(); }
+    /// Marks every texture for upload again (the GL context was re-created).
+    void invalidateGpu();
+
+private:
+    std::map<std::string, RefPtr<Texture>> map_;
+};
+
+}  // namespace sk

@@ -1,0 +1,26 @@
+// Steps the actions of running nodes once per frame. A node holds its own actions; the manager
+// lists the running nodes that have any (and keeps them alive while it steps them), in the
+// order they got their first action.
+#pragma once
+#include "engine/core/ref.h"
+#include <vector>
+
+namespace sk {
+
+class Node;
+
+class ActionManager {
+public:
+    void add(Node* node);     ///< node is running and has actions
+    void remove(Node* node);  ///< node stopped running or has no actions left
+    void update(float dt);
+    size_t targetCount() const { return count_; }
+    void clear();
+
+private:
+    std::vector<RefPtr<Node>> targets_;
+    size_t count_ = 0;
+    bool updating_ = false, holes_ = false;
+};
+
+}  // namespace sk
