@@ -11,9 +11,10 @@
 //
 // Callbacks: the host program delivers the library's native callbacks through the deliver*()
 // functions; the application registers what they do with setCallbacks(). A callback that arrives
-// on the engine thread runs at once; one that arrives on any other thread is queued and runs in
-// pumpCallbacks(), which the frame loop calls once per frame on the engine thread. Nothing here
-// takes a lock on the engine thread other than the short one around the queue.
+// on the engine thread runs at once; one that arrives on any other thread (or before the engine
+// thread is known) is queued and runs in pumpCallbacks(), which the frame loop calls once per
+// frame on the engine thread, so game state is only ever touched there. The only lock is the
+// short one around the queue.
 //
 // It does not know about JNI, SDL or the game; engine/platform/jni implements a Host over JNI.
 #pragma once
@@ -61,6 +62,16 @@ struct Callbacks {
     std::function<void()> adAvailable;                         ///< a rewarded video is available
     std::function<void()> videoShown;                          ///< the rewarded video finished
     std::function<void()> shareDone;                           ///< the share sheet finished
+
+    /// Analytics calls the host's analytics class forwards to the library (and back to itself).
+    struct Analytics {
+        std::function<void(bool)> setTrackUncaughtExceptions;
+        std::function<void(int)> setDispatchInterval;
+        std::function<void(const std::string&)> setTrackerWithTrackingId;
+        std::function<void(const std::string&)> sendScreen;
+        std::function<void(const std::string&, const std::string&, const std::string&, int)> sendEvent;
+        std::function<void(int, const std::string&)> setCustomDimension;
+    } analytics;
 };
 
 /// Replaces the registered callbacks (the application does this when the library loads).
@@ -68,10 +79,13 @@ void setCallbacks(Callbacks callbacks);
 
 /// Marks the calling thread as the engine thread (the host's renderer thread, on its first call).
 void bindEngineThread();
-/// True when called on the engine thread, or when no engine thread is bound yet.
+/// True only on the bound engine thread.
 bool onEngineThread();
 
-/// Host-side entry points: run the callback now on the engine thread, else queue it.
+/// Runs fn with the registered callbacks: at once on the engine thread, else queued for
+/// pumpCallbacks() (also queued while no engine thread is bound yet).
+void deliver(std::function<void(const Callbacks&)> fn);
+/// The four callbacks of the host's bridge class, through deliver().
 void deliverScaleMyView(std::string text);
 void deliverAdAvailable();
 void deliverVideoShown();
@@ -81,5 +95,20 @@ void deliverShareDone();
 void pumpCallbacks();
 /// Number of callbacks waiting in the queue.
 size_t pendingCallbacks();
+
+// --- the application behind a host library ----------------------------------------------------
+
+/// The entry points of the application linked into a host library; the JNI layer calls them.
+struct AppEntry {
+    void (*libraryLoaded)() = nullptr;
+    void (*rendererInit)(int width, int height) = nullptr;
+    void (*surfaceChanged)(int width, int height) = nullptr;
+    void (*frame)(float dt) = nullptr;
+    void (*enteredBackground)() = nullptr;
+    void (*willEnterForeground)() = nullptr;
+};
+/// Defined by the application (not by the engine): its entry points. Only host libraries that
+/// link an application reference it.
+AppEntry applicationEntry();
 
 }  // namespace sk::host
