@@ -3,6 +3,7 @@
 // order they got their first action.
 #pragma once
 #include "engine/core/ref.h"
+#include <cstddef>
 #include <vector>
 
 namespace sk {
@@ -18,9 +19,12 @@ public:
     void clear();
 
 private:
+    void compact();
     std::vector<RefPtr<Node>> targets_;
+    std::vector<RefPtr<Node>> released_;  // dropped after the frame, never inside a node's own call
     size_t count_ = 0;
-    bool updating_ = false, holes_ = false;
+    int updating_ = 0;
+    bool holes_ = false;
 };
 
 }  // namespace sk

@@ -80,6 +80,10 @@ public:
     /// Hook run after the scene is drawn, before the frame ends (runner overlay).
     void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }
     void setDrawingEnabled(bool on) { drawing_ = on; }
+    /// Work run on the engine thread at the start of every frame, before the scene change
+    /// (HTTP replies, host callbacks queued from other threads). Returns a handle for removal.
+    int addBetweenFramesHook(std::function<void()> hook);
+    void removeBetweenFramesHook(int handle);
 
     // --- input ------------------------------------------------------------------------------
     /// Queues a touch event at a view pixel; delivered in the next frame's input step.
@@ -113,6 +117,8 @@ private:
     Color4F clear_{0, 0, 0, 1};
     std::function<void(Scene*)> sceneHook_;
     std::function<void()> afterDraw_;
+    std::vector<std::pair<int, std::function<void()>>> betweenFrames_;
+    int nextHook_ = 1;
 
     struct QueuedInput { bool back; TouchPhase phase; int id; Vec2 view; };
     std::vector<QueuedInput> input_;

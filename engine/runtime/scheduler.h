@@ -8,6 +8,7 @@
 #include "engine/core/ref.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,24 +43,26 @@ private:
         Fn fn;
         float interval, delay, elapsed;
         unsigned repeat, fired;
-        bool useDelay, dead, paused;
-        unsigned long long seq;
+        bool useDelay, dead;
     };
     struct KeyHash {
         size_t operator()(const std::pair<const Node*, std::string>& k) const {
             return std::hash<const void*>()(k.first) ^ (std::hash<std::string>()(k.second) * 31);
         }
     };
+    void kill(Timer* t);
     void compact();
-    std::vector<Timer> timers_;  // in scheduling order; dead entries compacted after a tick
-    std::unordered_map<std::pair<const Node*, std::string>, size_t, KeyHash> index_;
-    std::unordered_map<const Node*, std::vector<size_t>> byNode_;
-    size_t live_ = 0;
-    bool ticking_ = false, needsCompact_ = false;
-    unsigned long long seq_ = 0;
-    struct Update { Node* target; bool dead; bool paused; };
+    std::vector<std::unique_ptr<Timer>> timers_;  // scheduling order; dead ones compacted after a tick
+    std::unordered_map<std::pair<const Node*, std::string>, Timer*, KeyHash> index_;
+    std::unordered_map<const Node*, std::vector<Timer*>> byNode_;
+    size_t live_ = 0, dead_ = 0;
+    int ticking_ = 0;
+    struct Update { Node* target; bool dead; };
     std::vector<Update> updates_;
-    bool updatesDirty_ = false;
+    std::unordered_map<const Node*, size_t> updateIndex_;
+    size_t deadUpdates_ = 0;
+    int updating_ = 0;
+    void compactUpdates();
 };
 
 }  // namespace sk

@@ -64,13 +64,13 @@ SoundId RecordingAudio::playEffect(const std::string& file, bool loop) {
     SoundId id = nextId_++;
     double len = mp3Duration(file);
     voices_[id] = Voice{file, loop, len > 0 ? len : 0.5, false};
-    record({AudioEvent::Play, file, id, loop, effectsVolume_});
+    record({AudioEvent::Play, file, id, loop, effectsVolume_, 0});
     audio_trace::play(id, file, loop);
     return id;
 }
 
 void RecordingAudio::stopEffect(SoundId id) {
-    record({AudioEvent::Stop, fileOf(id), id});
+    record({AudioEvent::Stop, fileOf(id), id, false, 0, 0});
     audio_trace::stop(id);
     voices_.erase(id);
 }
@@ -78,30 +78,30 @@ void RecordingAudio::stopEffect(SoundId id) {
 void RecordingAudio::pauseEffect(SoundId id) {
     auto it = voices_.find(id);
     if (it != voices_.end()) it->second.paused = true;
-    record({AudioEvent::Pause, fileOf(id), id});
+    record({AudioEvent::Pause, fileOf(id), id, false, 0, 0});
 }
 
 void RecordingAudio::resumeEffect(SoundId id) {
     auto it = voices_.find(id);
     if (it != voices_.end()) it->second.paused = false;
-    record({AudioEvent::Resume, fileOf(id), id});
+    record({AudioEvent::Resume, fileOf(id), id, false, 0, 0});
 }
 
 void RecordingAudio::stopAllEffects() {
     voices_.clear();
-    record({AudioEvent::StopAll});
+    record({AudioEvent::StopAll, "", 0, false, 0, 0});
     audio_trace::stopAll();
 }
 
 void RecordingAudio::pauseAllEffects() {
     for (auto& [id, v] : voices_) v.paused = true;
-    record({AudioEvent::PauseAll});
+    record({AudioEvent::PauseAll, "", 0, false, 0, 0});
     audio_trace::pauseAll();
 }
 
 void RecordingAudio::resumeAllEffects() {
     for (auto& [id, v] : voices_) v.paused = false;
-    record({AudioEvent::ResumeAll});
+    record({AudioEvent::ResumeAll, "", 0, false, 0, 0});
     audio_trace::resumeAll();
 }
 
@@ -109,7 +109,7 @@ bool RecordingAudio::isEffectPlaying(SoundId id) const { return voices_.count(id
 
 void RecordingAudio::setEffectsVolume(float v) {
     effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
-    record({AudioEvent::EffectsVolume, "", 0, false, effectsVolume_});
+    record({AudioEvent::EffectsVolume, "", 0, false, effectsVolume_, 0});
     audio_trace::effectsVolume(effectsVolume_);
 }
 
@@ -118,29 +118,29 @@ void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     musicFile_ = file;
     musicPlaying_ = true;
     musicPaused_ = false;
-    record({AudioEvent::MusicPlay, file, 0, loop, musicVolume_});
+    record({AudioEvent::MusicPlay, file, 0, loop, musicVolume_, 0});
     audio_trace::musicPlay(file, loop);
 }
 
 void RecordingAudio::stopBackgroundMusic() {
     musicPlaying_ = false;
-    record({AudioEvent::MusicStop});
+    record({AudioEvent::MusicStop, "", 0, false, 0, 0});
     audio_trace::musicStop();
 }
 
 void RecordingAudio::pauseBackgroundMusic() {
     musicPaused_ = true;
-    record({AudioEvent::MusicPause});
+    record({AudioEvent::MusicPause, "", 0, false, 0, 0});
 }
 
 void RecordingAudio::resumeBackgroundMusic() {
     musicPaused_ = false;
-    record({AudioEvent::MusicResume});
+    record({AudioEvent::MusicResume, "", 0, false, 0, 0});
 }
 
 void RecordingAudio::setBackgroundMusicVolume(float v) {
     musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-    record({AudioEvent::MusicVolume, "", 0, false, musicVolume_});
+    record({AudioEvent::MusicVolume, "", 0, false, musicVolume_, 0});
     audio_trace::musicVolume(musicVolume_);
 }
 

@@ -1,0 +1,78 @@
+// Actions made of actions: a sequence (one after another), a spawn (all at once), a repeat
+// (n times) and a forever repeat. They drive their children through update(t), so a single big
+// step runs every child that falls inside it to its end, in order, instants included.
+#pragma once
+#include "engine/actions/action.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace sk {
+
+class Sequence : public ActionInterval {
+public:
+    /// Null entries are skipped; an empty list gives a sequence of duration 0.
+    static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    void stop() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+    size_t size() const { return actions_.size(); }
+
+private:
+    explicit Sequence(float d) : ActionInterval(d) {}
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<float> ends_;  // cumulative end time of each child
+    size_t current_ = 0;
+    bool currentStarted_ = false;
+};
+
+class Spawn : public ActionInterval {
+public:
+    static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    void stop() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+
+private:
+    explicit Spawn(float d) : ActionInterval(d) {}
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<bool> finished_;
+};
+
+class Repeat : public ActionInterval {
+public:
+    static RefPtr<Repeat> create(RefPtr<FiniteTimeAction> action, unsigned times);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    void stop() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+
+private:
+    explicit Repeat(float d) : ActionInterval(d) {}
+    RefPtr<FiniteTimeAction> inner_;
+    unsigned times_ = 1, done_ = 0;
+    bool innerRunning_ = false;
+};
+
+/// Repeats an interval action until stopped; never done.
+class RepeatForever : public Action {
+public:
+    static RefPtr<RepeatForever> create(RefPtr<ActionInterval> action);
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    void stop() override;
+    bool isDone() const override { return false; }
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+    ActionInterval* getInnerAction() const { return inner_.get(); }
+
+private:
+    RefPtr<ActionInterval> inner_;
+};
+
+}  // namespace sk

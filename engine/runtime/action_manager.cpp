@@ -1,0 +1,70 @@
+#include "engine/runtime/action_manager.h"
+#include "engine/scene/node.h"
+
+#include <algorithm>
+
+namespace sk {
+
+void ActionManager::add(Node* node) {
+    if (!node || node->managerSlot_ >= 0) return;
+    node->managerSlot_ = (int)targets_.size();
+    targets_.push_back(RefPtr<Node>(node));
+    ++count_;
+}
+
+void ActionManager::remove(Node* node) {
+    if (!node || node->managerSlot_ < 0) return;
+    size_t slot = (size_t)node->managerSlot_;
+    node->managerSlot_ = -1;
+    if (slot < targets_.size() && targets_[slot].get() == node) {
+        // The caller is often the node itself: keep it alive until the frame is over.
+        released_.push_back(std::move(targets_[slot]));
+        targets_[slot] = nullptr;
+        holes_ = true;
+        --count_;
+    }
+    if (!updating_ && released_.size() > 256) compact();
+}
+
+void ActionManager::compact() {
+    if (holes_) {
+        size_t w = 0;
+        for (size_t r = 0; r < targets_.size(); ++r) {
+            if (!targets_[r]) continue;
+            if (w != r) targets_[w] = std::move(targets_[r]);
+            targets_[w]->managerSlot_ = (int)w;
+            ++w;
+        }
+        targets_.resize(w);
+        holes_ = false;
+    }
+    auto dropped = std::move(released_);
+    released_.clear();
+    dropped.clear();  // may destroy nodes, which may call remove(): released_ is empty again
+}
+
+void ActionManager::update(float dt) {
+    ++updating_;
+    size_t n = targets_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Node* node = targets_[i].get();
+        if (!node) continue;
+        RefPtr<Node> guard(node);
+        node->stepActions(dt);
+    }
+    --updating_;
+    if (!updating_) compact();
+}
+
+void ActionManager::clear() {
+    for (auto& t : targets_)
+        if (t) t->managerSlot_ = -1;
+    auto all = std::move(targets_);
+    targets_.clear();
+    count_ = 0;
+    holes_ = false;
+    all.clear();
+    released_.clear();
+}
+
+}  // namespace sk
