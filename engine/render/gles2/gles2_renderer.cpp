@@ -1,0 +1,564 @@
+#include "engine/render/gles2/gles2_renderer.h"
+#include "engine/core/log.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sk {
+
+static_assert(sizeof(Vertex) == 20, "the vertex layout below assumes a packed 20-byte vertex");
+
+// A context generation is unique per renderer and per re-created context, so a handle stored in
+// a texture from an earlier context is recognised as stale and never used or deleted.
+static unsigned g_lastGeneration = 0;
+
+struct Gles2Renderer::ReleaseQueue {
+    unsigned generation = 0;
+    bool alive = true;
+    std::vector<GLuint> textures, framebuffers;
+};
+
+namespace {
+
+// A render target that hands its FBO back to the renderer that made it.
+class Gles2Target : public RenderTarget {
+public:
+    std::shared_ptr<Gles2Renderer::ReleaseQueue> queue;
+    ~Gles2Target() override {
+        if (fbo && queue && queue->alive && queue->generation == generation) queue->framebuffers.push_back(fbo);
+    }
+};
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec2 v_uv;
+varying vec4 v_color;
+uniform sampler2D u_tex;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+GLenum glFactor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::SrcColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::DstColor: return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        log("[gles2] shader does not compile: %s", info);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Area-average downscale; averaging premultiplied pixels keeps edges free of dark fringes.
+Image shrink(const Image& src, int w, int h) {
+    Image out;
+    out.width = w;
+    out.height = h;
+    out.premultiplied = src.premultiplied;
+    out.rgba.resize((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y) {
+        int y0 = (int)((long long)y * src.height / h), y1 = std::max(y0 + 1, (int)((long long)(y + 1) * src.height / h));
+        for (int x = 0; x < w; ++x) {
+            int x0 = (int)((long long)x * src.width / w), x1 = std::max(x0 + 1, (int)((long long)(x + 1) * src.width / w));
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p = src.pixel(sx, sy);
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            unsigned n = (unsigned)((y1 - y0) * (x1 - x0));
+            uint8_t* d = out.pixel(x, y);
+            for (int c = 0; c < 4; ++c) d[c] = (uint8_t)((sum[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Gles2Renderer> Gles2Renderer::create() {
+    std::unique_ptr<Gles2Renderer> r(new Gles2Renderer());
+    if (!r->setUp()) return nullptr;
+    return r;
+}
+
+bool Gles2Renderer::setUp() {
+    generation_ = ++g_lastGeneration;
+    if (releases_) releases_->alive = false;
+    releases_ = std::make_shared<ReleaseQueue>();
+    releases_->generation = generation_;
+    std::weak_ptr<ReleaseQueue> weak = releases_;
+    Texture::setGpuReleaseHook([weak](unsigned handle, unsigned generation) {
+        auto q = weak.lock();
+        if (q && q->alive && q->generation == generation) q->textures.push_back(handle);
+    });
+
+    GLint fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    windowFbo_ = (unsigned)fbo;
+    GLint maxTex = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    maxTextureSize_ = maxTex > 0 ? maxTex : 2048;
+    const char* ext = (const char*)glGetString(GL_EXTENSIONS);
+    uintIndices_ = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    // 16-bit indices address 65536 vertices; with 32-bit ones a run is capped at 65536 quads.
+    maxVertices_ = uintIndices_ ? 4 * 65536 : 65536;
+
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetProgramInfoLog(program_, sizeof info, nullptr, info);
+        log("[gles2] shader program does not link: %s", info);
+        return false;
+    }
+    locPos_ = glGetAttribLocation(program_, "a_pos");
+    locUv_ = glGetAttribLocation(program_, "a_uv");
+    locColor_ = glGetAttribLocation(program_, "a_color");
+    locProj_ = glGetUniformLocation(program_, "u_proj");
+    locTex_ = glGetUniformLocation(program_, "u_tex");
+
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &quadIbo_);
+    glGenBuffers(1, &dynIbo_);
+    int quads = maxVertices_ / 4;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    if (uintIndices_) {
+        std::vector<uint32_t> idx((size_t)quads * 6);
+        for (int q = 0; q < quads; ++q) {
+            uint32_t b = (uint32_t)q * 4;
+            uint32_t* d = &idx[(size_t)q * 6];
+            d[0] = b; d[1] = b + 1; d[2] = b + 2; d[3] = b + 2; d[4] = b + 1; d[5] = b + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    } else {
+        std::vector<uint16_t> idx((size_t)quads * 6);
+        for (int q = 0; q < quads; ++q) {
+            uint16_t b = (uint16_t)(q * 4);
+            uint16_t* d = &idx[(size_t)q * 6];
+            d[0] = b; d[1] = b + 1; d[2] = b + 2; d[3] = b + 2; d[4] = b + 1; d[5] = b + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    }
+    verts_.assign((size_t)maxVertices_, Vertex{});
+    vertCount_ = 0;
+
+    if (!white_) {
+        Image img;
+        img.width = img.height = 1;
+        img.rgba = {255, 255, 255, 255};
+        white_ = Texture::fromImage(std::move(img), "<white>");
+    }
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        log("[gles2] set-up failed (GL error 0x%x)", err);
+        return false;
+    }
+    applyState();
+    return true;
+}
+
+Gles2Renderer::~Gles2Renderer() {
+    releasePending();
+    if (releases_) releases_->alive = false;
+    Texture::setGpuReleaseHook(nullptr);
+    if (white_ && white_->gpuHandle && white_->gpuGeneration == generation_) {
+        GLuint h = white_->gpuHandle;
+        glDeleteTextures(1, &h);
+        white_->gpuHandle = 0;
+    }
+    if (program_) glDeleteProgram(program_);
+    GLuint bufs[3] = {vbo_, quadIbo_, dynIbo_};
+    glDeleteBuffers(3, bufs);
+}
+
+void Gles2Renderer::releasePending() {
+    if (!releases_) return;
+    if (!releases_->textures.empty()) {
+        glDeleteTextures((GLsizei)releases_->textures.size(), releases_->textures.data());
+        releases_->textures.clear();
+    }
+    if (!releases_->framebuffers.empty()) {
+        glDeleteFramebuffers((GLsizei)releases_->framebuffers.size(), releases_->framebuffers.data());
+        releases_->framebuffers.clear();
+    }
+}
+
+void Gles2Renderer::applyState() {
+    glUseProgram(program_);
+    glUniform1i(locTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray((GLuint)locPos_);
+    glEnableVertexAttribArray((GLuint)locUv_);
+    glEnableVertexAttribArray((GLuint)locColor_);
+    glVertexAttribPointer((GLuint)locPos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)0);
+    glVertexAttribPointer((GLuint)locUv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)8);
+    glVertexAttribPointer((GLuint)locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)16);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DITHER);
+    glEnable(GL_BLEND);
+    blendKnown_ = false;
+    applyProjection();
+}
+
+void Gles2Renderer::applyProjection() {
+    float w = projection_.size.width, h = projection_.size.height;
+    if (w == 0 || h == 0) return;
+    glUniform4f(locProj_, 2.0f / w, 2.0f / h, -1.0f - 2.0f * projection_.origin.x / w,
+                -1.0f - 2.0f * projection_.origin.y / h);
+}
+
+void Gles2Renderer::beginFrame(int viewWidth, int viewHeight) {
+    releasePending();
+    if (!targets_.empty()) {
+        log("[gles2] beginFrame with %d render target(s) still open; closing them", (int)targets_.size());
+        targets_.clear();
+    }
+    viewW_ = viewWidth;
+    viewH_ = viewHeight;
+    drawCalls_ = 0;
+    vertCount_ = 0;
+    indexed_ = false;
+    indices_.clear();
+    curTex_ = nullptr;
+    curHandle_ = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
+    glViewport(0, 0, viewWidth, viewHeight);
+    applyState();
+}
+
+void Gles2Renderer::clear(Color4F c) {
+    flush();
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Gles2Renderer::setProjection(const Rect& visible) {
+    if (visible == projection_) return;
+    flush();
+    projection_ = visible;
+    applyProjection();
+}
+
+unsigned Gles2Renderer::ensureTexture(Texture* t) {
+    bool current = t->gpuHandle && t->gpuGeneration == generation_;
+    if (current && t->gpuRevision == t->revision()) return t->gpuHandle;
+    GLuint id = current ? t->gpuHandle : 0;
+    if (!id) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t->gpuHandle = id;
+        t->gpuGeneration = generation_;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, id);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const Image& img = t->image();
+    if (!img.empty()) {
+        int w = img.width, h = img.height, m = maxTextureSize_;
+        if (w > m || h > m) {
+            double s = (double)m / std::max(w, h);
+            int nw = std::clamp((int)(w * s), 1, m), nh = std::clamp((int)(h * s), 1, m);
+            log("[gles2] texture \"%s\" is %dx%d, larger than the GL maximum %d: scaled down to %dx%d",
+                t->name().c_str(), w, h, m, nw, nh);
+            Image small = shrink(img, nw, nh);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, small.rgba.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        }
+    } else if (t->width() > 0 && t->height() > 0) {
+        // A GPU-only texture whose contents were lost: start transparent.
+        int w = std::min(t->width(), maxTextureSize_), h = std::min(t->height(), maxTextureSize_);
+        std::vector<uint8_t> zero((size_t)w * h * 4, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    }
+    t->gpuRevision = t->revision();
+    return id;
+}
+
+void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
+    flush();
+    if (!tex) tex = white_.get();
+    curTex_ = tex;
+    curBlend_ = blend;
+    curHandle_ = ensureTexture(tex);
+}
+
+void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
+    Texture* want = tex ? tex : white_.get();
+    if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
+    if (indexed_) {
+        uint32_t b = (uint32_t)vertCount_;
+        uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+        indices_.insert(indices_.end(), q, q + 6);
+    }
+    std::memcpy(&verts_[(size_t)vertCount_], v, 4 * sizeof(Vertex));
+    vertCount_ += 4;
+}
+
+void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v, int vertexCount,
+                                  const uint16_t* idx, int indexCount) {
+    if (vertexCount <= 0 || indexCount <= 0) return;
+    if (vertexCount > maxVertices_) {
+        log("[gles2] a triangle list of %d vertices exceeds the %d a draw call takes; dropped", vertexCount, maxVertices_);
+        return;
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        if (idx[i] >= vertexCount) {  // it would read another node's vertices
+            log("[gles2] triangle index %d out of range (%d vertices); list dropped", idx[i], vertexCount);
+            return;
+        }
+    }
+    Texture* want = tex ? tex : white_.get();
+    if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + vertexCount > maxVertices_) switchBatch(want, blend);
+    if (!indexed_) {
+        // The run so far is all quads: spell out their indices before mixing in triangles.
+        indices_.clear();
+        indices_.reserve((size_t)vertCount_ / 4 * 6 + (size_t)indexCount);
+        for (uint32_t b = 0; b < (uint32_t)vertCount_; b += 4) {
+            uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+            indices_.insert(indices_.end(), q, q + 6);
+        }
+        indexed_ = true;
+    }
+    uint32_t base = (uint32_t)vertCount_;
+    for (int i = 0; i < indexCount; ++i) indices_.push_back(base + idx[i]);
+    std::memcpy(&verts_[(size_t)vertCount_], v, (size_t)vertexCount * sizeof(Vertex));
+    vertCount_ += vertexCount;
+}
+
+void Gles2Renderer::flush() {
+    if (vertCount_ == 0) return;
+    if (!blendKnown_ || !(glBlend_ == curBlend_)) {
+        glBlendFunc(glFactor(curBlend_.src), glFactor(curBlend_.dst));
+        glBlend_ = curBlend_;
+        blendKnown_ = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, curHandle_);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)((size_t)vertCount_ * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+    GLenum type = uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (!indexed_) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glDrawElements(GL_TRIANGLES, vertCount_ / 4 * 6, type, nullptr);
+    } else if (!indices_.empty()) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+        if (uintIndices_) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices_.size() * 4), indices_.data(), GL_STREAM_DRAW);
+        } else {
+            indices16_.assign(indices_.begin(), indices_.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices16_.size() * 2), indices16_.data(), GL_STREAM_DRAW);
+        }
+        glDrawElements(GL_TRIANGLES, (GLsizei)indices_.size(), type, nullptr);
+    }
+    ++drawCalls_;
+    vertCount_ = 0;
+    indexed_ = false;
+    indices_.clear();
+}
+
+void Gles2Renderer::endFrame() {
+    flush();
+    lastDrawCalls_ = drawCalls_;
+    curTex_ = nullptr;
+    releasePending();
+}
+
+// --- render targets --------------------------------------------------------------------------
+
+bool Gles2Renderer::allocateTarget(RenderTarget* t) {
+    Texture* tex = t->texture.get();
+    GLuint texId = ensureTexture(tex);  // transparent storage when new or lost
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texId, 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("[gles2] render target %dx%d is incomplete (0x%x)", t->width, t->height, status);
+        glDeleteFramebuffers(1, &fbo);
+        bindTargetFramebuffer();
+        return false;
+    }
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    t->fbo = fbo;
+    t->generation = generation_;
+    bindTargetFramebuffer();
+    return true;
+}
+
+void Gles2Renderer::bindTargetFramebuffer() {
+    if (targets_.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
+        glViewport(0, 0, viewW_, viewH_);
+    } else {
+        RenderTarget* t = targets_.back().target.get();
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        glViewport(0, 0, t->width, t->height);
+    }
+}
+
+RefPtr<RenderTarget> Gles2Renderer::createTarget(int width, int height) {
+    if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_) {
+        log("[gles2] cannot make a %dx%d render target (GL maximum %d)", width, height, maxTextureSize_);
+        return nullptr;
+    }
+    flush();
+    RefPtr<Gles2Target> t(new Gles2Target());
+    t->queue = releases_;
+    t->width = width;
+    t->height = height;
+    t->texture = Texture::gpuOnly(width, height, "<render target>");
+    t->texture->flippedY = true;
+    if (!allocateTarget(t.get())) return nullptr;
+    return t;
+}
+
+void Gles2Renderer::beginTarget(RenderTarget* target, bool clear, Color4F clearColor) {
+    if (!target) return;
+    flush();
+    if (target->generation != generation_ || !target->fbo) {
+        if (!allocateTarget(target)) return;
+    }
+    targets_.push_back({RefPtr<RenderTarget>(target), projection_, viewW_, viewH_});
+    bindTargetFramebuffer();
+    if (clear) {
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    setProjection(Rect(0, 0, (float)target->width, (float)target->height));
+}
+
+void Gles2Renderer::endTarget() {
+    if (targets_.empty()) return;
+    flush();
+    Rect saved = targets_.back().projection;
+    targets_.pop_back();
+    bindTargetFramebuffer();
+    setProjection(saved);
+}
+
+std::optional<Image> Gles2Renderer::readPixels(RenderTarget* target) {
+    flush();
+    int w = viewW_, h = viewH_;
+    if (target) {
+        if (target->generation != generation_ || !target->fbo) {
+            if (!allocateTarget(target)) return std::nullopt;
+        }
+        w = target->width;
+        h = target->height;
+        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+    } else {
+        if (w <= 0 || h <= 0) {
+            GLint vp[4] = {0, 0, 0, 0};
+            glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
+            glGetIntegerv(GL_VIEWPORT, vp);
+            w = vp[2];
+            h = vp[3];
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
+    }
+    if (w <= 0 || h <= 0) {
+        bindTargetFramebuffer();
+        return std::nullopt;
+    }
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.premultiplied = true;
+    img.rgba.resize((size_t)w * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    // GL reads the bottom row first; images keep the top row first.
+    size_t row = (size_t)w * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = &img.rgba[(size_t)y * row];
+        uint8_t* b = &img.rgba[(size_t)(h - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    bindTargetFramebuffer();
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        log("[gles2] reading pixels failed (GL error 0x%x)", err);
+        return std::nullopt;
+    }
+    return img;
+}
+
+void Gles2Renderer::contextRecreated() {
+    // The old context took every GL name with it: forget them, never delete them.
+    program_ = vbo_ = quadIbo_ = dynIbo_ = 0;
+    targets_.clear();
+    curTex_ = nullptr;
+    curHandle_ = 0;
+    vertCount_ = 0;
+    indexed_ = false;
+    indices_.clear();
+    if (white_) white_->gpuHandle = 0;
+    if (!setUp()) log("[gles2] set-up after the context was re-created failed");
+}
+
+}  // namespace sk

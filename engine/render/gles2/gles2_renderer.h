@@ -1,0 +1,99 @@
+// The GLES 2.0 backend of the Renderer interface. Every quad and triangle list the scene visit
+// emits goes into one client-side vertex stream; the stream is sent with one draw call whenever
+// the texture, the blend function or the target changes, when it is full, or at flush(). Pure
+// quad runs use a fixed index buffer; a run that mixes in indexed triangles builds its indices.
+//
+// Textures (premultiplied RGBA) are uploaded on first draw and again when their revision or the
+// context generation changes; a picture larger than the GL maximum is scaled down, with a log
+// line. Render targets are an FBO with a colour texture (flippedY). readPixels returns the top
+// row first. One shader program; no depth, stencil or mipmaps.
+//
+// Needs a current GLES2 context for its whole life, and must be destroyed before the context.
+// It does not create contexts or windows (platform/egl, platform/desktop do).
+#pragma once
+#include "engine/render/renderer.h"
+
+#include <memory>
+#include <vector>
+
+namespace sk {
+
+class Gles2Renderer : public Renderer {
+public:
+    /// Builds the shader and buffers in the current context; the framebuffer bound at this moment
+    /// stands for the window. Null (with a "[gles2] ..." line) when set-up fails.
+    static std::unique_ptr<Gles2Renderer> create();
+    ~Gles2Renderer() override;
+
+    const char* name() const override { return "gles2"; }
+    void beginFrame(int viewWidth, int viewHeight) override;
+    void clear(Color4F color) override;
+    void setProjection(const Rect& visible) override;
+    void drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) override;
+    void drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v, int vertexCount,
+                       const uint16_t* indices, int indexCount) override;
+    void flush() override;
+    void endFrame() override;
+
+    RefPtr<RenderTarget> createTarget(int width, int height) override;
+    void beginTarget(RenderTarget* target, bool clear, Color4F clearColor) override;
+    void endTarget() override;
+    std::optional<Image> readPixels(RenderTarget* target) override;
+
+    int drawCalls() const override { return lastDrawCalls_; }
+    int maxTextureSize() const override { return maxTextureSize_; }
+    void contextRecreated() override;
+
+    /// The framebuffer that stands for the window (0 on a real window; an FBO headless).
+    void setWindowFramebuffer(unsigned fbo) { windowFbo_ = fbo; }
+    /// Draw calls sent since beginFrame (the frame in progress).
+    int drawCallsSoFar() const { return drawCalls_; }
+    /// The size of the largest quad run one draw call can take.
+    int maxQuadsPerDraw() const { return maxVertices_ / 4; }
+
+    struct ReleaseQueue;  // GL names whose owners died; deleted at the next frame boundary
+
+private:
+    Gles2Renderer() = default;
+    bool setUp();
+    void applyState();
+    void applyProjection();
+    unsigned ensureTexture(Texture* tex);
+    bool allocateTarget(RenderTarget* t);
+    void bindTargetFramebuffer();
+    void switchBatch(Texture* tex, BlendFunc blend);
+    void releasePending();
+
+    unsigned generation_ = 0;
+    unsigned program_ = 0, vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
+    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
+    bool uintIndices_ = false;
+    int maxVertices_ = 0, maxTextureSize_ = 0;
+    unsigned windowFbo_ = 0;
+    int viewW_ = 0, viewH_ = 0;
+    Rect projection_{0, 0, 1, 1};
+
+    RefPtr<Texture> white_;
+    std::vector<Vertex> verts_;
+    int vertCount_ = 0;
+    std::vector<uint32_t> indices_;   // only while the current run holds triangles
+    std::vector<uint16_t> indices16_; // upload scratch when 32-bit indices are unsupported
+    bool indexed_ = false;
+    RefPtr<Texture> curTex_;
+    unsigned curHandle_ = 0;
+    BlendFunc curBlend_ = kBlendNormal;
+    BlendFunc glBlend_ = kBlendNormal;
+    bool blendKnown_ = false;
+
+    struct TargetFrame {
+        RefPtr<RenderTarget> target;
+        Rect projection;
+        int viewW, viewH;
+    };
+    std::vector<TargetFrame> targets_;
+
+    int drawCalls_ = 0, lastDrawCalls_ = 0;
+    std::shared_ptr<ReleaseQueue> releases_;
+};
+
+}  // namespace sk

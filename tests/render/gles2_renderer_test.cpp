@@ -1,0 +1,295 @@
+// The GLES2 backend on a real (headless) context: where pixels land, blending, batching,
+// uploads, targets and read-back.
+#include "tests/render/gl_fixture.h"
+
+#include <GLES2/gl2.h>
+
+using namespace sk;
+using namespace sktest;
+
+namespace {
+
+const Color4B kWhite{255, 255, 255, 255};
+
+// Top half red, bottom half blue: shows which way up a picture ends.
+RefPtr<Texture> redOverBlue(int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            bool top = y < h / 2;
+            p[0] = top ? 255 : 0; p[1] = 0; p[2] = top ? 0 : 255; p[3] = 255;
+        }
+    return Texture::fromImage(std::move(img), "red-over-blue");
+}
+
+}  // namespace
+
+TEST_F(GlTest, QuadLandsAtItsPlaceInItsColour) {
+    struct Case { const char* what; Color4B texel, tint; std::vector<int> inside; };
+    const Case cases[] = {
+        {"opaque texture", {255, 0, 0, 255}, kWhite, {255, 0, 0, 255}},
+        {"tint multiplies", {255, 255, 255, 255}, {0, 128, 255, 255}, {0, 128, 255, 255}},
+        {"half opacity over black", {0, 255, 0, 255}, {128, 128, 128, 128}, {0, 128, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->beginFrame(kViewW, kViewH);
+        renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+        renderer->clear({0, 0, 0, 1});
+        auto tex = solidTexture(4, 4, c.texel);
+        Vertex v[4];
+        rectQuad(10, 20, 30, 40, c.tint, v);  // y up: rows 8..27 from the top
+        renderer->drawQuad(tex.get(), kBlendNormal, v);
+        renderer->endFrame();
+        auto img = renderer->readPixels(nullptr);
+        ASSERT_TRUE(img);
+        ASSERT_EQ(img->width, kViewW);
+        ASSERT_EQ(img->height, kViewH);
+        for (auto [x, y] : {std::pair{10, 8}, {29, 27}, {20, 17}}) EXPECT_EQ(px(*img, x, y), c.inside) << x << "," << y;
+        for (auto [x, y] : {std::pair{9, 17}, {30, 17}, {20, 7}, {20, 28}})
+            EXPECT_EQ(px(*img, x, y), (std::vector<int>{0, 0, 0, 255})) << x << "," << y;
+    }
+}
+
+TEST_F(GlTest, ProjectionMapsTheVisibleRectOntoTheTarget) {
+    // A 1024 x 768 design space on a 64 x 48 view: design (512, 384) is the view's centre.
+    renderer->setProjection(Rect(0, 0, 1024, 768));
+    renderer->clear({0, 0, 0, 1});
+    auto tex = solidTexture(1, 1, {255, 255, 255, 255});
+    Vertex v[4];
+    rectQuad(512, 384, 1024, 768, kWhite, v);  // the top-right quarter
+    renderer->drawQuad(tex.get(), kBlendNormal, v);
+    renderer->endFrame();
+    auto img = renderer->readPixels(nullptr);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(px(*img, 32, 23)[0], 255);
+    EXPECT_EQ(px(*img, 63, 0)[0], 255);
+    EXPECT_EQ(px(*img, 31, 23)[0], 0);
+    EXPECT_EQ(px(*img, 32, 24)[0], 0);
+}
+
+TEST_F(GlTest, ReadBackIsUprightForWindowAndTarget) {
+    auto tex = redOverBlue(8, 8);
+    Vertex v[4];
+    rectQuad(0, 0, kViewW, kViewH, kWhite, v);
+    renderer->drawQuad(tex.get(), kBlendNormal, v);
+    renderer->endFrame();
+    auto window = renderer->readPixels(nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(px(*window, 5, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(px(*window, 5, kViewH - 1), (std::vector<int>{0, 0, 255, 255}));
+
+    // The same picture drawn into a target reads back upright too, and the target's texture
+    // (bottom row first) shows upright when a sprite-style quad samples it with flipped v.
+    auto target = renderer->createTarget(16, 12);
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->texture->flippedY);
+    renderer->beginFrame(kViewW, kViewH);
+    renderer->beginTarget(target.get(), true, {0, 0, 0, 0});
+    rectQuad(0, 0, 16, 12, kWhite, v);
+    renderer->drawQuad(tex.get(), kBlendNormal, v);
+    renderer->endTarget();
+    auto inTarget = renderer->readPixels(target.get());
+    ASSERT_TRUE(inTarget);
+    ASSERT_EQ(inTarget->width, 16);
+    EXPECT_EQ(px(*inTarget, 3, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(px(*inTarget, 3, 11), (std::vector<int>{0, 0, 255, 255}));
+
+    renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+    renderer->clear({0, 0, 0, 1});
+    Vertex f[4];
+    rectQuad(0, 0, kViewW, kViewH, kWhite, f);
+    for (auto& q : f) q.v = 1 - q.v;
+    renderer->drawQuad(target->texture.get(), kBlendNormal, f);
+    renderer->endFrame();
+    auto shown = renderer->readPixels(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(px(*shown, 5, 1), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(px(*shown, 5, kViewH - 2), (std::vector<int>{0, 0, 255, 255}));
+}
+
+TEST_F(GlTest, ZeroZeroBlendErasesTheRectangleInATarget) {
+    auto target = renderer->createTarget(32, 32);
+    ASSERT_TRUE(target);
+    renderer->beginTarget(target.get(), true, {0.2f, 0.4f, 0.6f, 1.0f});
+    // The brush's own pixels do not matter: zero/zero clears whatever it covers.
+    auto brush = solidTexture(2, 2, {0, 0, 0, 0});
+    Vertex v[4];
+    rectQuad(8, 8, 24, 16, kWhite, v);
+    renderer->drawQuad(brush.get(), BlendFunc{BlendFactor::Zero, BlendFactor::Zero}, v);
+    renderer->endTarget();
+    auto img = renderer->readPixels(target.get());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(px(*img, 8, 16), (std::vector<int>{0, 0, 0, 0}));   // y up 8..16 = rows 16..23
+    EXPECT_EQ(px(*img, 23, 23), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(px(*img, 8, 15), (std::vector<int>{51, 102, 153, 255}));
+    EXPECT_EQ(px(*img, 24, 20), (std::vector<int>{51, 102, 153, 255}));
+}
+
+TEST_F(GlTest, BatchingFlushesOnlyOnTextureOrBlendChange) {
+    auto a = solidTexture(2, 2, {255, 0, 0, 255}, "a");
+    auto b = solidTexture(2, 2, {0, 255, 0, 255}, "b");
+    Vertex v[4];
+    rectQuad(0, 0, 4, 4, kWhite, v);
+    struct Case { const char* what; int quads; std::function<Texture*(int)> tex; std::function<BlendFunc(int)> blend; int calls; };
+    const Case cases[] = {
+        {"one texture", 500, [&](int) { return a.get(); }, [](int) { return kBlendNormal; }, 1},
+        {"alternating textures", 10, [&](int i) { return i % 2 ? b.get() : a.get(); }, [](int) { return kBlendNormal; }, 10},
+        {"runs of textures", 12, [&](int i) { return i < 4 || i >= 8 ? a.get() : b.get(); }, [](int) { return kBlendNormal; }, 3},
+        {"blend change", 6, [&](int) { return a.get(); }, [](int i) { return i < 3 ? kBlendNormal : kBlendAdditive; }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->beginFrame(kViewW, kViewH);
+        for (int i = 0; i < c.quads; ++i) renderer->drawQuad(c.tex(i), c.blend(i), v);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->drawCalls(), c.calls);
+    }
+}
+
+TEST_F(GlTest, TrianglesJoinAQuadRunOfTheSameTexture) {
+    auto tex = solidTexture(2, 2, {255, 255, 255, 255});
+    renderer->clear({0, 0, 0, 1});
+    Vertex q[4];
+    rectQuad(0, 0, 10, 10, {255, 0, 0, 255}, q);
+    renderer->drawQuad(tex.get(), kBlendNormal, q);
+    // A square from two triangles, then another quad: still one run.
+    Vertex t[4];
+    rectQuad(20, 0, 30, 10, {0, 255, 0, 255}, t);
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    renderer->drawTriangles(tex.get(), kBlendNormal, t, 4, idx, 6);
+    rectQuad(40, 0, 50, 10, {0, 0, 255, 255}, q);
+    renderer->drawQuad(tex.get(), kBlendNormal, q);
+    const uint16_t bad[3] = {0, 1, 7};
+    renderer->drawTriangles(tex.get(), kBlendNormal, t, 4, bad, 3);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 1);
+    EXPECT_TRUE(logged("out of range"));
+    auto img = renderer->readPixels(nullptr);
+    ASSERT_TRUE(img);
+    int row = kViewH - 5;
+    EXPECT_EQ(px(*img, 5, row), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(px(*img, 25, row), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(px(*img, 45, row), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(px(*img, 35, row), (std::vector<int>{0, 0, 0, 255}));
+}
+
+TEST_F(GlTest, LongRunsSplitAtTheBufferSize) {
+    auto tex = solidTexture(1, 1, {255, 255, 255, 255});
+    Vertex v[4];
+    rectQuad(0, 0, 1, 1, kWhite, v);
+    int per = renderer->maxQuadsPerDraw();
+    for (int i = 0; i < per + 1; ++i) renderer->drawQuad(tex.get(), kBlendNormal, v);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 2);
+}
+
+TEST_F(GlTest, TextureLargerThanTheMaximumIsScaledDown) {
+    int max = renderer->maxTextureSize();
+    // Left half red, right half green, max + 64 wide.
+    Image img;
+    img.width = max + 64;
+    img.height = 2;
+    img.rgba.resize((size_t)img.width * img.height * 4);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            bool left = x < img.width / 2;
+            p[0] = left ? 255 : 0; p[1] = left ? 0 : 255; p[2] = 0; p[3] = 255;
+        }
+    auto tex = Texture::fromImage(std::move(img), "wide.png");
+    Vertex v[4];
+    rectQuad(0, 0, kViewW, kViewH, kWhite, v);
+    renderer->drawQuad(tex.get(), kBlendNormal, v);
+    renderer->endFrame();
+    EXPECT_TRUE(logged("\"wide.png\" is " + std::to_string(max + 64) + "x2, larger than the GL maximum"));
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    auto shot = renderer->readPixels(nullptr);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(px(*shot, 4, 20), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(px(*shot, kViewW - 4, 20), (std::vector<int>{0, 255, 0, 255}));
+}
+
+TEST_F(GlTest, UploadsFollowRevisionsAndSurviveAContextReset) {
+    auto tex = solidTexture(2, 2, {255, 0, 0, 255});
+    Vertex v[4];
+    rectQuad(0, 0, kViewW, kViewH, kWhite, v);
+    auto centre = [&] {
+        renderer->beginFrame(kViewW, kViewH);
+        renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+        renderer->drawQuad(tex.get(), kBlendNormal, v);
+        renderer->endFrame();
+        auto img = renderer->readPixels(nullptr);
+        return img ? px(*img, 32, 24) : std::vector<int>{};
+    };
+    EXPECT_EQ(centre(), (std::vector<int>{255, 0, 0, 255}));
+    // CPU-side change: uploaded again before the next draw.
+    for (size_t i = 0; i < tex->mutableImage().rgba.size(); i += 4) {
+        tex->mutableImage().rgba[i] = 0;
+        tex->mutableImage().rgba[i + 2] = 255;
+    }
+    tex->markDirty();
+    EXPECT_EQ(centre(), (std::vector<int>{0, 0, 255, 255}));
+    // After a context loss every handle is stale and the texture is uploaded afresh.
+    unsigned before = tex->gpuGeneration;
+    renderer->contextRecreated();
+    EXPECT_EQ(centre(), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_NE(tex->gpuGeneration, before);
+}
+
+TEST_F(GlTest, DestroyedTexturesAndTargetsFreeTheirGlNames) {
+    auto tex = solidTexture(2, 2, {255, 0, 0, 255});
+    Vertex v[4];
+    rectQuad(0, 0, 4, 4, kWhite, v);
+    renderer->drawQuad(tex.get(), kBlendNormal, v);
+    renderer->endFrame();
+    GLuint name = tex->gpuHandle;
+    ASSERT_TRUE(glIsTexture(name));
+    auto target = renderer->createTarget(8, 8);
+    ASSERT_TRUE(target);
+    GLuint fbo = target->fbo, colour = target->texture->gpuHandle;
+    ASSERT_TRUE(glIsFramebuffer(fbo));
+    tex = nullptr;
+    target = nullptr;
+    renderer->beginFrame(kViewW, kViewH);
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_FALSE(glIsTexture(colour));
+    EXPECT_FALSE(glIsFramebuffer(fbo));
+}
+
+TEST_F(GlTest, TargetsNestAndRestoreTheOuterProjection) {
+    auto outer = renderer->createTarget(8, 8);
+    auto inner = renderer->createTarget(4, 4);
+    ASSERT_TRUE(outer && inner);
+    auto white = solidTexture(1, 1, {255, 255, 255, 255});
+    Vertex v[4];
+    renderer->beginTarget(outer.get(), true, {0, 0, 0, 1});
+    renderer->beginTarget(inner.get(), true, {1, 0, 0, 1});
+    renderer->endTarget();
+    rectQuad(0, 0, 4, 8, kWhite, v);  // left half of the outer target, in its own pixels
+    renderer->drawQuad(white.get(), kBlendNormal, v);
+    renderer->endTarget();
+    rectQuad(0, 0, 32, 48, {0, 255, 0, 255}, v);  // back on the window's projection
+    renderer->drawQuad(white.get(), kBlendNormal, v);
+    renderer->endFrame();
+    auto o = renderer->readPixels(outer.get());
+    auto i = renderer->readPixels(inner.get());
+    auto w = renderer->readPixels(nullptr);
+    ASSERT_TRUE(o && i && w);
+    EXPECT_EQ(px(*i, 2, 2), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(px(*o, 1, 4), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(px(*o, 6, 4), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(px(*w, 31, 24)[1], 255);
+    EXPECT_EQ(px(*w, 32, 24)[1], 0);
+}
+
+TEST(HeadlessGLTest, RefusesImpossibleSizes) {
+    sk::setLogToStderr(false);
+    EXPECT_EQ(HeadlessGL::create(0, 10), nullptr);
+    EXPECT_EQ(HeadlessGL::create(10, -1), nullptr);
+    sharedGL();
+}
