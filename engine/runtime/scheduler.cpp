@@ -91,8 +91,8 @@ void Scheduler::tickTimers(float dt) {
         } else {
             t->elapsed = 0;
         }
-        // A long frame fires a timer once, not in a burst; the rest of the time is dropped.
-        if (t->interval > 0 && t->elapsed > t->interval) t->elapsed = 0;
+        // A long frame (or a shortened interval) fires a timer once, not in a burst.
+        if (t->interval > 0 && t->elapsed + kSlack >= t->interval) t->elapsed = 0;
         if (t->elapsed < 0) t->elapsed = 0;
         ++t->fired;
         bool last = t->repeat != kRepeatForever && t->fired > t->repeat;
