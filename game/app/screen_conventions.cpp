@@ -1,0 +1,85 @@
+#include "game/app/screen_conventions.h"
+
+#include "engine/actions/vocabulary.h"
+#include "engine/runtime/director.h"
+#include "engine/skeleton/skeleton_node.h"
+#include "game/app/globals.h"
+
+using namespace sk::act;
+
+#if __has_include("engine/scene/transition_mask.h")
+#include "engine/scene/transition_mask.h"
+#define GAME_HAS_MASK_FADE 1
+#endif
+
+namespace game {
+
+float POSX() {
+    const float w = My_ScreenSize.width, h = My_ScreenSize.height;
+    return w / (w >= h ? 1024.0f : 768.0f);
+}
+
+float POSY() {
+    const float w = My_ScreenSize.width, h = My_ScreenSize.height;
+    return h / (w > h ? 768.0f : 1024.0f);
+}
+
+void setDesignScale(sk::Node* node, float f) { node->setScale(POSX() * f, POSY() * f); }
+
+void setMeanScale(sk::Node* node, float f) { node->setScale(meanScale() * f); }
+
+namespace {
+// The sign of ScalePixels picks the edge that stays put: negative keeps the bottom edge.
+float anchorForScalePixels(sk::Layer* screen) {
+    float s = ScalePixels;
+    if (s < 0) {
+        screen->setAnchorPoint({0.5f, 0.0f});
+        s = -s;
+    } else {
+        screen->setAnchorPoint({0.5f, 1.0f});
+    }
+    return s;
+}
+}  // namespace
+
+void applyViewScaleNow(sk::Layer* screen) {
+    const float s = anchorForScalePixels(screen);
+    screen->setScaleY(s / 100.0f);
+    IsScaleWithAnimation = false;
+}
+
+void applyPendingViewScale(sk::Layer* screen) {
+    if (!IsScaleWithAnimation) return;
+    const float s = anchorForScalePixels(screen);
+    screen->runAction(scaleTo(kViewScaleAnimation, kViewSqueezeX, s / 100.0f));
+    IsScaleWithAnimation = false;
+}
+
+sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touches) {
+    if (touches.empty()) return {};
+    const sk::Vec2 gl = sk::Director::get().convertToGL(touches.front().getLocationInView());
+    return layer->convertToNodeSpace(gl);
+}
+
+sk::Rect boundingBoxOf(const sk::Node* node) {
+    if (auto* skeleton = dynamic_cast<const sk::SkeletonNode*>(node))
+        return skeleton->nodeToParentTransform().applyRect(skeleton->getSkeletonBounds());
+    return node->getBoundingBox();
+}
+
+void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration) {
+    if (!scene) return;
+#ifdef GAME_HAS_MASK_FADE
+    if (auto fade = sk::TransitionMaskFade::create(duration, scene)) {
+        sk::Director::get().replaceScene(fade);
+        return;
+    }
+#endif
+    sk::Director::get().replaceScene(scene);
+}
+
+void replaceNow(sk::RefPtr<sk::Scene> scene) {
+    if (scene) sk::Director::get().replaceScene(scene);
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+// The rules every screen follows: design factors and placement terms, the view scaling that
+// squeezes a screen horizontally and shrinks it vertically for the host's banner, the touch
+// conversion into a screen's design coordinates, and the scene change with the circular fade.
+// Screens keep their own members (ScaleMyView_Init, ScaleMyView, their enable operations); this
+// module holds what those members share. It does not build any screen.
+#pragma once
+#include "engine/core/math.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/touch.h"
+
+#include <vector>
+
+namespace game {
+
+/// Horizontal design factor: My_ScreenSize width over 1024 (landscape) or 768 (portrait).
+float POSX();
+/// Vertical design factor: My_ScreenSize height over 768 (landscape) or 1024 (portrait).
+float POSY();
+/// Mean scale (POSX + POSY) / 2.
+inline float meanScale() { return (POSX() + POSY()) / 2; }
+/// Position "at design (x, y)".
+inline sk::Vec2 atDesign(float x, float y) { return {x * POSX(), y * POSY()}; }
+/// Gives a node the design scale times f (horizontal POSX * f, vertical POSY * f).
+void setDesignScale(sk::Node* node, float f = 1.0f);
+/// Gives a node the mean scale times f.
+void setMeanScale(sk::Node* node, float f = 1.0f);
+
+/// Horizontal squeeze every viewed screen sets at the end of its creation.
+constexpr float kViewSqueezeX = 0.8f;
+/// Duration of an animated view-scale change.
+constexpr float kViewScaleAnimation = 0.5f;
+
+/// Applies ScalePixels to a screen at once: anchor (0.5, 0) and vertical scale -ScalePixels / 100
+/// when it is negative, else anchor (0.5, 1) and ScalePixels / 100; clears IsScaleWithAnimation.
+void applyViewScaleNow(sk::Layer* screen);
+/// Per-frame half: when IsScaleWithAnimation is set, picks anchor and scale as above, runs a
+/// 0.5 s scale-to (0.8, s / 100) and clears the flag. Does nothing otherwise.
+void applyPendingViewScale(sk::Layer* screen);
+
+/// The touch point of a set (any one of it; the game is single-touch) in the screen layer's
+/// node space: view pixels -> GL design space -> the layer (undoing its view scaling).
+sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touches);
+
+/// A node's bounding box in its parent's space; a skeleton node's is the box around what it
+/// draws (its own content size is empty).
+sk::Rect boundingBoxOf(const sk::Node* node);
+/// True when the point (in the node's parent's space) lies in the node's bounding box.
+inline bool hitTest(const sk::Node* node, sk::Vec2 at) { return node && boundingBoxOf(node).containsPoint(at); }
+
+/// Replaces the running scene with the game's circular-fade transition of the given duration.
+void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration);
+/// Replaces the running scene with no transition.
+void replaceNow(sk::RefPtr<sk::Scene> scene);
+
+/// The screen pattern's scene(): a new scene with one freshly created screen as its only child;
+/// null when the screen's set-up fails.
+template <class Screen>
+sk::RefPtr<sk::Scene> sceneWith() {
+    auto layer = Screen::create();
+    if (!layer) return nullptr;
+    auto scene = sk::Scene::create();
+    scene->addChild(layer.get());
+    return scene;
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#include "game/app/splash_screen.h"
+
+#include "engine/actions/vocabulary.h"
+#include "game/app/globals.h"
+#include "game/app/screen_conventions.h"
+#include "game/platform/demo_class.h"
+#include "game/screens/main_screen.h"
+
+using namespace sk::act;
+
+namespace {
+constexpr const char* kSplashPicture = "splash_tovanix.png";
+constexpr const char* kLoadingPicture = "loading-screen.png";
+constexpr int kLoadingZ = 100000;
+constexpr float kLoadingShowDelay = 0.3f;
+constexpr float kLoadingSmallScreenScaleX = 1.2f;
+}  // namespace
+
+sk::RefPtr<SplashScreen> SplashScreen::create() {
+    sk::RefPtr<SplashScreen> s(new SplashScreen());
+    return s->init() ? s : nullptr;
+}
+
+sk::RefPtr<sk::Scene> SplashScreen::scene() { return game::sceneWith<SplashScreen>(); }
+
+bool SplashScreen::init() {
+    demoClass::ZELPromotion_HideMoreButton();
+    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
+    // Touch is on although nothing here handles it; the back key stays off.
+    setTouchEnabled(true);
+    if (auto picture = sk::Sprite::create(kSplashPicture)) {
+        picture->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+        game::setDesignScale(picture.get());
+        addChild(picture.get());
+    }
+    scheduleOnce(&SplashScreen::RunMyScene, game::kSplashTime);
+    return true;
+}
+
+void SplashScreen::RunMyScene(float) { game::replaceNow(Main_Screen::scene()); }
+
+namespace game {
+
+sk::RefPtr<sk::Sprite> showLoadingPicture(sk::Layer* screen) {
+    auto picture = sk::Sprite::create(kLoadingPicture);
+    if (!picture) return nullptr;
+    picture->setPosition(atDesign(512, 384));
+    setDesignScale(picture.get());
+    screen->addChild(picture.get(), kLoadingZ);
+    picture->setVisible(false);
+    picture->setFlippedX(true);
+    picture->runAction(seq(delay(kLoadingShowDelay), show()));
+    if (isIphone) picture->setScaleX(POSX() * kLoadingSmallScreenScaleX);
+    return picture;
+}
+
+}  // namespace game
