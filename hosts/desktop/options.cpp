@@ -1,0 +1,98 @@
+#include "hosts/desktop/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace runner {
+
+const char* usage() {
+    return "usage: bramblewick [--level N] [--size WxH] [--screenshot FILE [--at SECONDS]]\n"
+           "                   [--replay FILE] [--trace FILE] [--seed N] [--mute] [--headless]\n"
+           "                   [--null-renderer] [--demo] [--assets DIR] [--data DIR]\n"
+           "  F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
+}
+
+namespace {
+bool toInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+bool toSeconds(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end || !std::isfinite(v) || v < 0 || v > 24 * 3600) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--null-renderer") {
+            o.nullRenderer = true;
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            if (!toInt(v, 1, 7, n)) { error = "--level takes a level from 1 to 7, not '" + v + "'"; return false; }
+            o.level = (int)n;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !toInt(v.substr(0, x), 1, 16384, w) || !toInt(v.substr(x + 1), 1, 16384, h)) {
+                error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'";
+                return false;
+            }
+            o.width = (int)w;
+            o.height = (int)h;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--at") {
+            if (!value(v)) return false;
+            if (!toSeconds(v, o.at)) { error = "--at takes seconds (0 or more), not '" + v + "'"; return false; }
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.trace)) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!toInt(v, 0, INT64_MAX, n)) { error = "--seed takes a whole number, not '" + v + "'"; return false; }
+            o.seed = (uint64_t)n;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return false;
+        } else if (a == "--data") {
+            if (!value(o.data)) return false;
+        } else {
+            error = "unknown argument '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace runner

@@ -1,0 +1,38 @@
+// The F3 stats overlay: frame time, draw calls, node count and the renderer's name in the top
+// left corner of the window, drawn after the scene with the renderer itself. Text uses a small
+// built-in 5 x 7 pixel font (digits, capitals and a few signs; lower case shows as capitals), so
+// the overlay needs no font file. The numbers are averaged and refreshed four times a second so
+// they can be read.
+#pragma once
+#include "engine/core/ref.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+
+#include <string>
+
+namespace sk { class Renderer; }
+
+namespace runner {
+
+/// Renders a line of text into a picture (premultiplied white on a dark translucent box).
+sk::Image renderText(const std::string& text, int scale);
+
+class StatsOverlay {
+public:
+    void toggle() { visible_ = !visible_; }
+    bool visible() const { return visible_; }
+    /// Accounts one frame: its wall-clock length, the draw calls and nodes it had.
+    void frame(double seconds, int drawCalls, int nodes);
+    /// Draws the text into the current frame of a view of the given pixel size.
+    void draw(sk::Renderer& r, int viewWidth, int viewHeight, const char* rendererName);
+    const std::string& text() const { return text_; }
+
+private:
+    bool visible_ = false;
+    double acc_ = 0, shown_ = 0;
+    int frames_ = 0, drawCalls_ = 0, nodes_ = 0;
+    std::string text_, textureText_;
+    sk::RefPtr<sk::Texture> texture_;
+};
+
+}  // namespace runner

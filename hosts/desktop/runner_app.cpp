@@ -1,0 +1,376 @@
+#include "hosts/desktop/runner_app.h"
+#include "hosts/desktop/demo_scene.h"
+#include "hosts/desktop/overlay.h"
+#include "hosts/desktop/replay.h"
+#include "hosts/desktop/trace_file.h"
+
+#include "engine/audio/recording/recording_audio.h"
+#include "engine/audio/sdl/sdl_mixer_audio.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/platform/desktop/desktop_host.h"
+#include "engine/platform/desktop/sdl_window.h"
+#include "engine/platform/egl/headless_gl.h"
+#include "engine/platform/host/host_bridge.h"
+#include "engine/render/gles2/gles2_renderer.h"
+#include "engine/render/null/null_renderer.h"
+#include "engine/runtime/director.h"
+#include "game/app/game_entry.h"
+
+#ifdef SK_RUNNER_HAS_LEVEL_SCREEN
+#include "game/app/globals.h"
+#include "game/screens/level_screen.h"
+#endif
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace runner {
+
+bool startLevel(int n) {
+#ifdef SK_RUNNER_HAS_LEVEL_SCREEN
+    if (n < 1 || n > 7) return false;
+    auto screen = Level_screen::create();
+    if (!screen) return false;
+    WhichLevel = n;
+    screen->Redirect_Level(0);
+    return true;
+#else
+    (void)n;
+    return false;
+#endif
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void fail(const std::string& message) { std::fprintf(stderr, "bramblewick: %s\n", message.c_str()); }
+
+bool wantsPictures(const Options& o, const std::optional<ReplayPlayer>& replay) {
+    if (!o.screenshot.empty()) return true;
+    if (!replay) return false;
+    const auto& ev = replay->script().events;
+    return std::any_of(ev.begin(), ev.end(), [](const ReplayEvent& e) { return e.kind == ReplayEvent::Screenshot; });
+}
+
+// Where frames go: a window, a headless GL context, or nowhere.
+struct Output {
+    std::unique_ptr<sk::desktop::DesktopWindow> window;
+    std::unique_ptr<sk::HeadlessGL> gl;
+    std::unique_ptr<sk::Renderer> renderer;
+    std::string mode;  // "window" or "headless"
+};
+
+Output openOutput(const Options& o) {
+    Output out;
+    bool headless = o.headless || o.nullRenderer;
+    if (!headless && !sk::desktop::displayAvailable()) {
+        sk::log("[runner] no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless");
+        headless = true;
+    }
+    if (!headless) {
+        std::string error;
+        out.window = sk::desktop::DesktopWindow::create("Bramblewick", o.width, o.height, error);
+        if (out.window) {
+            out.renderer = sk::Gles2Renderer::create();
+            if (!out.renderer) {
+                sk::log("[runner] the GLES2 renderer cannot start in the window: running headless");
+                out.window.reset();
+            } else {
+                sk::log("[runner] window %dx%d, %s", out.window->pixelWidth(), out.window->pixelHeight(),
+                        out.window->glDescription().c_str());
+                out.mode = "window";
+                return out;
+            }
+        } else {
+            sk::log("[runner] %s: running headless", error.c_str());
+        }
+    }
+    out.mode = "headless";
+    if (o.nullRenderer) return out;
+    out.gl = sk::HeadlessGL::create(o.width, o.height);
+    if (out.gl) {
+        auto g = sk::Gles2Renderer::create();
+        if (g) {
+            g->setWindowFramebuffer(out.gl->framebuffer());
+            out.renderer = std::move(g);
+            return out;
+        }
+        out.gl.reset();
+    }
+    sk::log("[runner] no OpenGL ES 2 context (EGL surfaceless is not available): drawing with the null renderer");
+    return out;
+}
+
+class Runner {
+public:
+    Runner(const Options& o, Output out, std::optional<ReplayPlayer> replay, std::unique_ptr<TraceFile> trace)
+        : o_(o), out_(std::move(out)), replay_(std::move(replay)), trace_(std::move(trace)) {}
+    int run();
+
+private:
+    void start();
+    void handleWindowEvents();
+    void handleReplay(const ReplayEvent& e);
+    void touch(sk::TouchPhase phase, sk::Vec2 view);
+    void background(bool on);
+    bool screenshot(const std::string& path);
+    void shutdown();
+    sk::Size viewSize() const { return sk::Director::get().getFrameSize(); }
+
+    const Options& o_;
+    Output out_;
+    std::optional<ReplayPlayer> replay_;
+    std::unique_ptr<TraceFile> trace_;
+    sk::desktop::DesktopHost host_;
+    StatsOverlay overlay_;
+    double clock_ = 0;
+    bool quit_ = false, inBackground_ = false, shotDone_ = false;
+    int exit_ = 0;
+    std::string autoShot_;
+};
+
+void Runner::start() {
+    auto& d = sk::Director::get();
+    std::string rendererName = out_.renderer ? out_.renderer->name() : "null";
+    d.setRenderer(out_.renderer ? std::move(out_.renderer) : std::make_unique<sk::NullRenderer>());
+
+    std::unique_ptr<sk::AudioEngine> audio;
+    if (!o_.mute && out_.mode == "window") {
+        audio = sk::SdlMixerAudio::create();
+        if (!audio) sk::log("[runner] no audio device: sounds are requested and traced but not heard");
+    }
+    if (!audio) audio = std::make_unique<sk::RecordingAudio>();
+    std::string audioName = audio->name();
+    d.setAudio(std::move(audio));
+    d.setAfterDrawHook([this] {
+        auto& dir = sk::Director::get();
+        overlay_.draw(dir.renderer(), (int)viewSize().width, (int)viewSize().height, dir.renderer().name());
+    });
+    sk::host::setCurrentHost(&host_);
+
+    int w = out_.window ? out_.window->pixelWidth() : o_.width;
+    int h = out_.window ? out_.window->pixelHeight() : o_.height;
+    sk::trace::emit("runner.start", "mode=" + out_.mode + " renderer=" + rendererName + " audio=" + audioName +
+                                        " size=" + std::to_string(w) + "x" + std::to_string(h) +
+                                        " seed=" + (o_.seed ? std::to_string(*o_.seed) : std::string("none")));
+    if (o_.demo) {
+        d.setFrameSize((float)w, (float)h);
+        d.setDesignResolutionSize(1024, 768, sk::ResolutionPolicy::ExactFit);
+        d.runWithScene(demoScene());
+    } else {
+        game::libraryLoaded();
+        game::rendererInit(w, h);
+    }
+}
+
+void Runner::touch(sk::TouchPhase phase, sk::Vec2 view) {
+    static const char* names[] = {"began", "moved", "ended", "cancelled"};
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "phase=%s x=%.1f y=%.1f", names[(int)phase], view.x, view.y);
+    if (phase != sk::TouchPhase::Moved) sk::trace::emit("input.touch", buf);
+    sk::Director::get().queueTouch(phase, 0, view);
+}
+
+void Runner::background(bool on) {
+    if (on == inBackground_) return;
+    inBackground_ = on;
+    sk::trace::emit(on ? "app.background" : "app.foreground", "");
+    if (o_.demo) {
+        on ? sk::Director::get().pause() : sk::Director::get().resume();
+        return;
+    }
+    on ? game::enteredBackground() : game::willEnterForeground();
+}
+
+void Runner::handleWindowEvents() {
+    using sk::desktop::HostEvent;
+    for (const HostEvent& e : out_.window->poll()) {
+        switch (e.kind) {
+        case HostEvent::TouchBegan: touch(sk::TouchPhase::Began, {e.x, e.y}); break;
+        case HostEvent::TouchMoved: touch(sk::TouchPhase::Moved, {e.x, e.y}); break;
+        case HostEvent::TouchEnded: touch(sk::TouchPhase::Ended, {e.x, e.y}); break;
+        case HostEvent::Back:
+            sk::trace::emit("input.back", "");
+            sk::Director::get().queueBackKey();
+            break;
+        case HostEvent::Background: background(true); break;
+        case HostEvent::Foreground: background(false); break;
+        case HostEvent::Resized: {
+            int w = out_.window->pixelWidth(), h = out_.window->pixelHeight();  // never below 1 x 1
+            if (o_.demo) sk::Director::get().setFrameSize((float)w, (float)h);
+            else game::surfaceChanged(w, h);
+            break;
+        }
+        case HostEvent::ToggleOverlay: overlay_.toggle(); break;
+        case HostEvent::Quit: quit_ = true; break;
+        }
+    }
+}
+
+void Runner::handleReplay(const ReplayEvent& e) {
+    auto& d = sk::Director::get();
+    switch (e.kind) {
+    case ReplayEvent::Down: touch(sk::TouchPhase::Began, d.convertToUI(e.point)); break;
+    case ReplayEvent::Move: touch(sk::TouchPhase::Moved, d.convertToUI(e.point)); break;
+    case ReplayEvent::Up: touch(sk::TouchPhase::Ended, d.convertToUI(e.point)); break;
+    case ReplayEvent::Back:
+        sk::trace::emit("input.back", "");
+        d.queueBackKey();
+        break;
+    case ReplayEvent::Background: background(true); break;
+    case ReplayEvent::Foreground: background(false); break;
+    case ReplayEvent::Host:
+        sk::trace::emit("host.callback", "name=" + e.name + (e.arg.empty() && e.name != "ScaleMyView" ? "" : " arg=" + sk::trace::quote(e.arg)));
+        if (e.name == "ScaleMyView") sk::host::deliverScaleMyView(e.arg);
+        else if (e.name == "isAdColonyAdAvailable") sk::host::deliverAdAvailable();
+        else if (e.name == "AdColonyVideoShown") sk::host::deliverVideoShown();
+        else if (e.name == "saveShareCallback") sk::host::deliverShareDone();
+        break;
+    case ReplayEvent::Screenshot:
+        if (!screenshot(e.name)) exit_ = 1;
+        break;
+    case ReplayEvent::Quit:
+        sk::trace::emit("quit", "");
+        quit_ = true;
+        break;
+    }
+}
+
+bool Runner::screenshot(const std::string& path) {
+    auto& r = sk::Director::get().renderer();
+    auto img = r.readPixels(nullptr);
+    if (!img || img->empty()) {
+        fail("cannot take the screenshot " + path + ": the " + std::string(r.name()) + " renderer has no pixels to read");
+        return false;
+    }
+    if (!sk::savePng(*img, path)) {
+        fail("cannot write the screenshot " + path);
+        return false;
+    }
+    sk::trace::emit("screenshot", "file=" + sk::trace::quote(path));
+    sk::log("[runner] saved the screen (%dx%d) at %.3f s to %s", img->width, img->height, clock_, path.c_str());
+    return true;
+}
+
+void Runner::shutdown() {
+    auto& d = sk::Director::get();
+    d.setAfterDrawHook(nullptr);
+    d.reset();
+    d.textureCache().removeAll();
+    d.setRenderer(nullptr);  // the GLES2 renderer goes while its context is still current
+    d.setAudio(nullptr);
+    sk::host::setCurrentHost(nullptr);
+    out_.window.reset();
+    out_.gl.reset();
+    if (SDL_WasInit(0)) SDL_Quit();
+}
+
+int Runner::run() {
+    bool nullOut = !out_.renderer;
+    start();
+    if (o_.level) {
+        if (!startLevel(o_.level)) sk::log("[runner] --level %d: this build has no level screen to start it from", o_.level);
+    }
+    autoShot_ = o_.screenshot;
+    if (autoShot_.empty() && !out_.window && !replay_) {
+        if (nullOut) {
+            fail("no display and no OpenGL ES 2: nothing can be shown (try --replay with --null-renderer for logic only)");
+            shutdown();
+            return 1;
+        }
+        autoShot_ = "screenshot.png";
+        sk::log("[runner] no window: the screen at %.1f s goes to %s", o_.at, autoShot_.c_str());
+    }
+    // Fixed steps headless and under a script, so a replay repeats exactly.
+    bool fixedStep = !out_.window || replay_.has_value();
+    auto& d = sk::Director::get();
+    auto last = Clock::now();
+    while (!quit_) {
+        auto frameStart = Clock::now();
+        if (out_.window) handleWindowEvents();
+        if (quit_) break;
+        double interval = d.getAnimationInterval();
+        double step = interval;
+        if (!fixedStep) step = std::clamp(std::chrono::duration<double>(frameStart - last).count(), 0.0, 0.25);
+        last = frameStart;
+
+        if (trace_) trace_->setClock(clock_);
+        host_.pump();
+        game::frame((float)step);
+        clock_ += step;
+        if (trace_) trace_->setClock(clock_);
+        overlay_.frame(std::chrono::duration<double>(Clock::now() - frameStart).count(), d.renderer().drawCalls(),
+                       d.getRunningScene() ? d.getRunningScene()->countNodes() : 0);
+
+        if (replay_)
+            for (const ReplayEvent& e : replay_->due(clock_)) {
+                handleReplay(e);
+                if (quit_) break;
+            }
+        if (!autoShot_.empty() && !shotDone_ && clock_ >= o_.at - 1e-6) {
+            shotDone_ = true;
+            if (!screenshot(autoShot_)) exit_ = 1;
+            quit_ = true;
+        }
+        if (!out_.window && replay_ && replay_->done() && (autoShot_.empty() || shotDone_)) quit_ = true;
+
+        if (out_.window) {
+            out_.window->swap();
+            auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+            if (next > Clock::now()) std::this_thread::sleep_until(next);
+        }
+    }
+    sk::log("[runner] stopped after %.3f s (%llu frames)", clock_, d.getTotalFrames());
+    shutdown();
+    return exit_;
+}
+
+}  // namespace
+
+int run(const Options& o) {
+    if (!o.assets.empty()) sk::files::setAssetRoot(o.assets);
+    if (!o.data.empty()) sk::files::setWritableDir(o.data);
+    if (o.seed) sk::seedRandom(*o.seed);
+
+    std::optional<ReplayPlayer> replay;
+    if (!o.replay.empty()) {
+        ReplayScript script;
+        std::string error;
+        if (!loadReplay(o.replay, script, error)) {
+            fail(error);
+            return 2;
+        }
+        replay.emplace(std::move(script));
+    }
+    if (o.nullRenderer && wantsPictures(o, replay)) {
+        fail("--null-renderer draws nothing, so it cannot take screenshots");
+        return 2;
+    }
+    std::unique_ptr<TraceFile> trace;
+    if (!o.trace.empty()) {
+        std::string error;
+        trace = TraceFile::open(o.trace, error);
+        if (!trace) {
+            fail(error);
+            return 1;
+        }
+    }
+    Output out = openOutput(o);
+    if (!out.renderer && wantsPictures(o, replay)) {
+        fail("screenshots need OpenGL ES 2, and neither a window nor EGL surfaceless could provide it");
+        return 1;
+    }
+    Runner r(o, std::move(out), std::move(replay), std::move(trace));
+    return r.run();
+}
+
+}  // namespace runner

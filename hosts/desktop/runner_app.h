@@ -1,0 +1,24 @@
+// The desktop runner: starts the game as the phone's host would (renderer initialisation with
+// the surface size, then one frame per director interval), in an SDL2 window with an OpenGL ES
+// 2 context where there is a display and headless (EGL surfaceless GL, or the null renderer when
+// no GL can be had) where there is none. It maps the mouse and keys to touches and the back
+// key, window minimise and focus to background and foreground, plays replay scripts, takes
+// screenshots, writes the trace file and shows the F3 stats overlay.
+//
+// Clocks: headless, and whenever a replay script plays, every frame advances the clock by exactly
+// the director's interval, so a replay with --seed repeats exactly; a window without a script
+// runs on the wall clock.
+#pragma once
+#include "hosts/desktop/options.h"
+
+namespace runner {
+
+/// Runs until the window closes, the script quits or the screenshot is taken; the exit code:
+/// 0 done, 1 failed (no GL for a screenshot, a file that cannot be written), 2 bad input.
+int run(const Options& options);
+
+/// Starts level n (1..7) the way a level site does: the level screen's redirect with WhichLevel
+/// set; false when the game has no level screen to do it.
+bool startLevel(int n);
+
+}  // namespace runner
