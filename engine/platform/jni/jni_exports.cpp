@@ -1,0 +1,187 @@
+// Every native symbol the shared library exports, in one place, each under the Java class that
+// declares it:
+//   com.hollowmint.stagekit.jni.AndroidJNI      the host bridge's four callbacks
+//   org.stagekit.lib.StagekitGoogleAnalytics    the analytics forwarding calls
+//   org.stagekit.lib.StagekitRenderer           the engine's GL renderer and input entry
+// plus the load hook. None of them runs game code directly: callbacks go through the host
+// bridge (queued to the engine thread when they arrive elsewhere), the renderer entry through the
+// application's entry table. No C++ exception leaves these functions.
+#include "engine/core/log.h"
+#include "engine/platform/host/host_bridge.h"
+#include "engine/platform/jni/jni_host.h"
+#include "engine/runtime/director.h"
+
+#include <jni.h>
+
+namespace {
+
+sk::jni::JniHost gHost;
+sk::host::AppEntry gEntry;
+
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        sk::log("[jni] %s: %s", what, e.what());
+    } catch (...) {
+        sk::log("[jni] %s failed", what);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    guarded("load", [&] {
+        sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
+        sk::host::setCurrentHost(&gHost);
+        gEntry = sk::host::applicationEntry();
+        if (gEntry.libraryLoaded) gEntry.libraryLoaded();
+    });
+    return JNI_VERSION_1_4;
+}
+
+// --- com.hollowmint.stagekit.jni.AndroidJNI -------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_com_hollowmint_stagekit_jni_AndroidJNI_ScaleMyView(JNIEnv* env, jclass, jstring text) {
+    guarded("ScaleMyView", [&] { sk::host::deliverScaleMyView(sk::jni::toString(env, text)); });
+}
+
+JNIEXPORT void JNICALL Java_com_hollowmint_stagekit_jni_AndroidJNI_isAdColonyAdAvailable(JNIEnv*, jclass) {
+    guarded("isAdColonyAdAvailable", [] { sk::host::deliverAdAvailable(); });
+}
+
+JNIEXPORT void JNICALL Java_com_hollowmint_stagekit_jni_AndroidJNI_AdColonyVideoShown(JNIEnv*, jclass) {
+    guarded("AdColonyVideoShown", [] { sk::host::deliverVideoShown(); });
+}
+
+JNIEXPORT void JNICALL Java_com_hollowmint_stagekit_jni_AndroidJNI_saveShareCallback(JNIEnv*, jclass) {
+    guarded("saveShareCallback", [] { sk::host::deliverShareDone(); });
+}
+
+// --- org.stagekit.lib.StagekitGoogleAnalytics ---------------------------------------------------
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_setTrackUncaughtExceptionsJni(JNIEnv*, jclass,
+                                                                                                  jboolean on) {
+    bool b = on == JNI_TRUE;
+    guarded("setTrackUncaughtExceptions", [b] {
+        sk::host::deliver([b](const sk::host::Callbacks& c) {
+            if (c.analytics.setTrackUncaughtExceptions) c.analytics.setTrackUncaughtExceptions(b);
+        });
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_setDispatchIntervalJni(JNIEnv*, jclass,
+                                                                                           jint seconds) {
+    int n = seconds;
+    guarded("setDispatchInterval", [n] {
+        sk::host::deliver([n](const sk::host::Callbacks& c) {
+            if (c.analytics.setDispatchInterval) c.analytics.setDispatchInterval(n);
+        });
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_setTrackerWithTrackingIdJni(JNIEnv* env, jclass,
+                                                                                                jstring id) {
+    guarded("setTrackerWithTrackingId", [&] {
+        sk::host::deliver([s = sk::jni::toString(env, id)](const sk::host::Callbacks& c) {
+            if (c.analytics.setTrackerWithTrackingId) c.analytics.setTrackerWithTrackingId(s);
+        });
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_sendScreenJni(JNIEnv* env, jclass, jstring name) {
+    guarded("sendScreen", [&] {
+        sk::host::deliver([s = sk::jni::toString(env, name)](const sk::host::Callbacks& c) {
+            if (c.analytics.sendScreen) c.analytics.sendScreen(s);
+        });
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_sendEventJni(JNIEnv* env, jclass, jstring category,
+                                                                                 jstring action, jstring label,
+                                                                                 jint value) {
+    guarded("sendEvent", [&] {
+        sk::host::deliver([c1 = sk::jni::toString(env, category), a = sk::jni::toString(env, action),
+                           l = sk::jni::toString(env, label), v = int(value)](const sk::host::Callbacks& c) {
+            if (c.analytics.sendEvent) c.analytics.sendEvent(c1, a, l, v);
+        });
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_setCustomDimensionJni(JNIEnv* env, jclass,
+                                                                                          jint index, jstring value) {
+    guarded("setCustomDimension", [&] {
+        sk::host::deliver([i = int(index), s = sk::jni::toString(env, value)](const sk::host::Callbacks& c) {
+            if (c.analytics.setCustomDimension) c.analytics.setCustomDimension(i, s);
+        });
+    });
+}
+
+// --- org.stagekit.lib.StagekitRenderer ----------------------------------------------------------
+// Called on the GL thread. The Java side measures the frame time, so a host that runs frames on a
+// virtual clock (the contract tests) passes its own dt.
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeInit(JNIEnv*, jclass, jint width, jint height) {
+    guarded("nativeInit", [&] {
+        sk::host::bindEngineThread();
+        if (gEntry.rendererInit) gEntry.rendererInit(width, height);
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnSurfaceChanged(JNIEnv*, jclass, jint width,
+                                                                                    jint height) {
+    guarded("nativeOnSurfaceChanged", [&] {
+        if (gEntry.surfaceChanged) gEntry.surfaceChanged(width, height);
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeRender(JNIEnv*, jclass, jfloat dt) {
+    guarded("nativeRender", [&] {
+        if (gEntry.frame) gEntry.frame(dt);
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnPause(JNIEnv*, jclass) {
+    guarded("nativeOnPause", [] {
+        if (gEntry.enteredBackground) gEntry.enteredBackground();
+    });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnResume(JNIEnv*, jclass) {
+    guarded("nativeOnResume", [] {
+        if (gEntry.willEnterForeground) gEntry.willEnterForeground();
+    });
+}
+
+static void queueTouch(sk::TouchPhase phase, jint id, jfloat x, jfloat y) {
+    guarded("touch", [&] { sk::Director::get().queueTouch(phase, id, sk::Vec2{x, y}); });
+}
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x,
+                                                                                jfloat y) {
+    queueTouch(sk::TouchPhase::Began, id, x, y);
+}
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id, jfloat x,
+                                                                               jfloat y) {
+    queueTouch(sk::TouchPhase::Moved, id, x, y);
+}
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id, jfloat x,
+                                                                              jfloat y) {
+    queueTouch(sk::TouchPhase::Ended, id, x, y);
+}
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeTouchesCancel(JNIEnv*, jclass, jint id, jfloat x,
+                                                                                 jfloat y) {
+    queueTouch(sk::TouchPhase::Cancelled, id, x, y);
+}
+
+/// Android's back key (KEYCODE_BACK = 4); true when the engine took the key.
+JNIEXPORT jboolean JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeKeyDown(JNIEnv*, jclass, jint keyCode) {
+    if (keyCode != 4) return JNI_FALSE;
+    guarded("nativeKeyDown", [] { sk::Director::get().queueBackKey(); });
+    return JNI_TRUE;
+}
+
+}  // extern "C"
