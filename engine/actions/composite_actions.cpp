@@ -37,8 +37,7 @@ void Sequence::startWithTarget(Node* t) {
 void Sequence::update(float t) {
     float T = t * duration_;
     while (target_ && current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_].get();
-        RefPtr<FiniteTimeAction> keep(a);
+        FiniteTimeAction* a = actions_[current_].get();  // the sequence keeps its children alive
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;

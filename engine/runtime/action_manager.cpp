@@ -47,10 +47,8 @@ void ActionManager::update(float dt) {
     ++updating_;
     size_t n = targets_.size();
     for (size_t i = 0; i < n; ++i) {
-        Node* node = targets_[i].get();
-        if (!node) continue;
-        RefPtr<Node> guard(node);
-        node->stepActions(dt);
+        // No guard needed: a node removed meanwhile waits in released_ until the frame is over.
+        if (Node* node = targets_[i].get()) node->stepActions(dt);
     }
     --updating_;
     if (!updating_) compact();

@@ -319,17 +319,22 @@ int Node::getNumberOfRunningActions() const {
 
 void Node::stepActions(float dt) {
     size_t n = actions_.size();  // actions started during this step begin next frame
+    bool holes = false;
     for (size_t i = 0; i < n && i < actions_.size(); ++i) {
-        RefPtr<Action> a = actions_[i];
-        if (!a) continue;
+        Action* raw = actions_[i].get();
+        if (!raw) { holes = true; continue; }
+        RefPtr<Action> a(raw);  // the step may stop (and so drop) this very action
         a->step(dt);
-        if (a->isDone() && i < actions_.size() && actions_[i] == a) {
+        if (a->isDone() && i < actions_.size() && actions_[i].get() == raw) {
             actions_[i] = nullptr;
             a->stop();
         }
+        if (i >= actions_.size() || !actions_[i]) holes = true;
     }
-    actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
-    if (actions_.empty()) Director::get().actionManager().remove(this);
+    if (holes || actions_.size() < n) {
+        actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+        if (actions_.empty()) Director::get().actionManager().remove(this);
+    }
 }
 
 // --- timers ---------------------------------------------------------------------------------
