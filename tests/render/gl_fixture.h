@@ -3,10 +3,13 @@
 #pragma once
 #include "engine/core/log.h"
 #include "engine/platform/egl/headless_gl.h"
+#include "engine/core/files.h"
 #include "engine/render/gles2/gles2_renderer.h"
+#include "engine/runtime/director.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +18,9 @@ namespace sktest {
 
 constexpr int kViewW = 64, kViewH = 48;
 
+// Larger than any view a test uses: a frame draws into the bottom-left corner of it.
 inline sk::HeadlessGL* sharedGL() {
-    static std::unique_ptr<sk::HeadlessGL> gl = sk::HeadlessGL::create(kViewW, kViewH);
+    static std::unique_ptr<sk::HeadlessGL> gl = sk::HeadlessGL::create(1024, 768);
     if (gl) gl->makeCurrent();
     return gl.get();
 }
@@ -48,6 +52,49 @@ protected:
     }
     std::unique_ptr<sk::Gles2Renderer> renderer;
     std::vector<std::string> logLines;
+};
+
+/// The GLES2 renderer installed in the director, with a frame of 256 x 192 pixels over the 1024 x
+/// 768 design space and fresh asset and writable folders.
+class DirectorGlTest : public GlTest {
+protected:
+    static constexpr int kFrameW = 256, kFrameH = 192;
+    void SetUp() override {
+        GlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        gl = renderer.get();
+        auto& d = sk::Director::get();
+        d.reset();
+        d.setRenderer(std::move(renderer));
+        d.setFrameSize(kFrameW, kFrameH);
+        d.setDesignResolutionSize(1024, 768, sk::ResolutionPolicy::ExactFit);
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "assets");
+        std::filesystem::create_directories(dir / "writable");
+        savedRoot = sk::files::assetRoot();
+        sk::files::setAssetRoot((dir / "assets").string());
+        sk::files::setWritableDir((dir / "writable").string());
+    }
+    void TearDown() override {
+        if (gl) {
+            auto& d = sk::Director::get();
+            d.reset();
+            d.textureCache().removeAll();
+            d.setRenderer(nullptr);  // the GL renderer goes while its context is still current
+            sk::files::setAssetRoot(savedRoot);
+            std::filesystem::remove_all(dir);
+        }
+        GlTest::TearDown();
+    }
+    /// The window as drawn by the last frame; design point (x, y) is pixel (x / 4, 191 - y / 4).
+    std::vector<int> designPx(const sk::Image& img, float x, float y) const {
+        return px(img, (int)(x * kFrameW / 1024), kFrameH - 1 - (int)(y * kFrameH / 768));
+    }
+    sk::Gles2Renderer* gl = nullptr;
+    std::filesystem::path dir;
+    std::string savedRoot;
 };
 
 /// A solid picture, premultiplied.
