@@ -1,0 +1,356 @@
+"""Scene pictures: backdrops, map sites, the robot's arm pieces and the garbage-boat level."""
+import math
+from .art import look, ow, icon
+from .svg import (c, f, rect, circle, ellipse, poly, line, path, text, group, blob, star, heart)
+
+
+def hills(w, h, top, col, amp, n, phase=0.0):
+    pts = [(0, h)]
+    for i in range(41):
+        x = w * i / 40
+        pts.append((x, top - amp * (0.5 + 0.5 * math.sin(phase + n * math.pi * i / 40))))
+    pts.append((w, h))
+    return poly(pts, fill=col)
+
+
+@look
+def farm_backdrop(w, h, p):
+    """The title screen's farm: sky, sun, far hills, a red barn, a fence and a green field."""
+    body = rect(0, 0, w, h, fill="sky") + rect(0, h * 0.35, w, h * 0.25, fill="sky2", op=0.6)
+    body += circle(w * 0.8, h * 0.16, h * 0.07, fill="yellow") + circle(w * 0.8, h * 0.16, h * 0.1, fill="yellow", op=0.3)
+    body += hills(w, h, h * 0.52, c("mount"), h * 0.12, 3, 1.0)
+    body += hills(w, h, h * 0.6, c("hill_d"), h * 0.07, 4, 0.3)
+    body += hills(w, h, h * 0.68, c("hill"), h * 0.05, 5, 2.0)
+    # barn
+    bx, by, bw, bh = w * 0.6, h * 0.47, w * 0.14, h * 0.17
+    body += rect(bx, by, bw, bh, fill="red", stroke="ink", sw=4)
+    body += poly([(bx - 10, by), (bx + bw / 2, by - bh * 0.5), (bx + bw + 10, by)], fill="red_d", stroke="ink", sw=4)
+    body += rect(bx + bw * 0.35, by + bh * 0.45, bw * 0.3, bh * 0.55, fill="cream", stroke="ink", sw=3)
+    body += line([(bx + bw * 0.35, by + bh * 0.45), (bx + bw * 0.65, by + bh)], stroke="ink", sw=3)
+    body += line([(bx + bw * 0.65, by + bh * 0.45), (bx + bw * 0.35, by + bh)], stroke="ink", sw=3)
+    # field and fence
+    body += rect(0, h * 0.72, w, h * 0.28, fill="grass")
+    for i in range(0, int(w / 40) + 1):
+        x = i * 40
+        body += rect(x, h * 0.66, 10, h * 0.08, fill="wood", stroke="wood_d", sw=2)
+    body += rect(0, h * 0.68, w, 8, fill="wood") + rect(0, h * 0.71, w, 8, fill="wood")
+    for i in range(9):
+        body += ellipse(w * (0.08 + i * 0.11), h * (0.8 + 0.06 * (i % 3)), 40, 6, fill="grass_d", op=0.6)
+    return body
+
+
+@look
+def splash(w, h, p):
+    """The maker's card: a leaf badge and the maker's name on a sunny field."""
+    body = rect(0, 0, w, h, fill="cream")
+    body += circle(w / 2, h * 0.4, h * 0.2, fill="leaf", stroke="ink", sw=8)
+    body += group(ellipse(0, 0, h * 0.07, h * 0.14, fill="yellow", stroke="ink", sw=5),
+                  "translate(%s %s) rotate(35)" % (f(w / 2), f(h * 0.4)))
+    body += text(w / 2, h * 0.78, p["text"], h * 0.12, fill="orange", stroke="ink", sw=8)
+    return body
+
+
+@look
+def loading(w, h, p):
+    """The loading card: no letters (it is shown mirrored), a panda face and three dots."""
+    body = rect(0, 0, w, h, fill="sky") + hills(w, h, h * 0.78, c("hill"), h * 0.05, 4)
+    cx, cy, r = w / 2, h * 0.42, h * 0.2
+    body += circle(cx - r * 0.8, cy - r * 0.8, r * 0.35, fill="black") + circle(cx + r * 0.8, cy - r * 0.8, r * 0.35, fill="black")
+    body += circle(cx, cy, r, fill="panda_w", stroke="ink", sw=6)
+    for s in (-1, 1):
+        body += group(ellipse(0, 0, r * 0.22, r * 0.3, fill="black"), "translate(%s %s) rotate(%d)" % (
+            f(cx + s * r * 0.38), f(cy - r * 0.05), -20 * s))
+        body += circle(cx + s * r * 0.36, cy - r * 0.1, r * 0.09, fill="white")
+    body += ellipse(cx, cy + r * 0.3, r * 0.12, r * 0.08, fill="black")
+    for i, col in enumerate(("yellow", "orange", "pink")):
+        body += circle(w / 2 + (i - 1) * h * 0.1, h * 0.78, h * 0.03, fill=col, stroke="ink", sw=4)
+    return body
+
+
+@look
+def building(w, h, p):
+    """A friendly town house with windows, door and a roof (anchored at the bottom centre)."""
+    o = ow(w, h)
+    body = rect(w * 0.1, h * 0.38, w * 0.8, h * 0.6, fill=p.get("color", "cream"), stroke="ink", sw=o)
+    body += poly([(w * 0.02, h * 0.4), (w * 0.5, h * 0.04), (w * 0.98, h * 0.4)], fill="red", stroke="ink", sw=o)
+    for i in range(3):
+        for j in range(2):
+            body += rect(w * (0.18 + 0.24 * i), h * (0.45 + 0.2 * j), w * 0.16, h * 0.13, r=3, fill="sky2", stroke="ink", sw=o * 0.6)
+    body += rect(w * 0.42, h * 0.78, w * 0.16, h * 0.2, r=w * 0.04, fill="wood", stroke="ink", sw=o * 0.8)
+    body += circle(w * 0.5, h * 0.26, w * 0.06, fill="yellow", stroke="ink", sw=o * 0.6)
+    return body
+
+
+@look
+def pipe_site(w, h, p):
+    """A water tower with pipes (level 7's site), anchored at the bottom centre."""
+    o = ow(w, h)
+    body = rect(w * 0.25, h * 0.45, w * 0.08, h * 0.55, fill="metal_d", stroke="ink", sw=o * 0.7)
+    body += rect(w * 0.67, h * 0.45, w * 0.08, h * 0.55, fill="metal_d", stroke="ink", sw=o * 0.7)
+    body += rect(w * 0.18, h * 0.08, w * 0.64, h * 0.4, r=w * 0.1, fill="blue", stroke="ink", sw=o)
+    body += rect(w * 0.18, h * 0.22, w * 0.64, h * 0.08, fill="blue_d")
+    body += rect(w * 0.02, h * 0.72, w * 0.96, h * 0.12, r=h * 0.05, fill="metal", stroke="ink", sw=o * 0.8)
+    body += rect(w * 0.44, h * 0.46, w * 0.12, h * 0.3, fill="metal", stroke="ink", sw=o * 0.7)
+    body += ellipse(w * 0.9, h * 0.9, w * 0.06, h * 0.05, fill="water")
+    return body
+
+
+@look
+def boat_site(w, h, p):
+    """Level 1's site: a little boat with a funnel on a patch of river."""
+    o = ow(w, h)
+    body = ellipse(w / 2, h * 0.78, w * 0.48, h * 0.2, fill="water", stroke="ink", sw=o)
+    body += path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.15), f(h * 0.55), f(w * 0.85), f(h * 0.55),
+                                                    f(w * 0.75), f(h * 0.85), f(w * 0.5), f(h * 0.83)),
+                 fill="red", stroke="ink", sw=o)
+    body += rect(w * 0.3, h * 0.3, w * 0.3, h * 0.26, r=6, fill="cream", stroke="ink", sw=o)
+    body += rect(w * 0.63, h * 0.18, w * 0.1, h * 0.38, fill="yellow", stroke="ink", sw=o)
+    body += rect(w * 0.36, h * 0.36, w * 0.08, h * 0.1, fill="sky2") + rect(w * 0.48, h * 0.36, w * 0.08, h * 0.1, fill="sky2")
+    body += line([(w * 0.1, h * 0.88), (w * 0.3, h * 0.86)], stroke="white", sw=o) + \
+        line([(w * 0.7, h * 0.9), (w * 0.9, h * 0.88)], stroke="white", sw=o)
+    return body
+
+
+# ---------------------------------------------------------------- robot arm pieces
+
+@look
+def robot_part(w, h, p):
+    """Pieces of the robot's arms: shoulder, covers, the arm tube, claw and fingers."""
+    o = ow(w, h)
+    k = p["piece"]
+    if k == "shoulder":
+        return (rect(w * 0.15, h * 0.55, w * 0.7, h * 0.4, r=w * 0.2, fill="teal", stroke="ink", sw=o) +
+                circle(w / 2, h * 0.75, w * 0.16, fill="metal", stroke="ink", sw=o * 0.7))
+    if k == "cover":
+        return rect(o, o, w - 2 * o, h - 2 * o, r=min(w, h) * 0.4, fill=p.get("color", "metal"), stroke="ink", sw=o)
+    if k == "tube":
+        out = rect(0, h * 0.15, w, h * 0.7, r=h * 0.3, fill="metal_d", stroke="ink", sw=max(2, h * 0.08))
+        for i in range(1, 12):
+            out += line([(w * i / 12, h * 0.2), (w * i / 12, h * 0.8)], stroke="metal", sw=max(2, h * 0.06))
+        return out
+    if k == "claw":
+        return (rect(w * 0.1, h * 0.1, w * 0.8, h * 0.55, r=h * 0.2, fill="teal", stroke="ink", sw=o) +
+                circle(w / 2, h * 0.38, h * 0.14, fill="yellow", stroke="ink", sw=o * 0.6))
+    if k == "finger":
+        return path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.2), f(o), f(w * 0.8), f(o), f(w * 0.9), f(h * 0.8),
+                                                        f(w * 0.3), f(h - o)), fill="metal", stroke="ink", sw=o)
+    raise KeyError(k)
+
+
+# ---------------------------------------------------------------- level 1: the garbage boat
+
+@look
+def river_sky(w, h, p):
+    return rect(0, 0, w, h, fill="sky") + rect(0, h * 0.55, w, h * 0.45, fill="sky2") + \
+        circle(w * 0.85, h * 0.2, h * 0.09, fill="yellow") + circle(w * 0.85, h * 0.2, h * 0.13, fill="yellow", op=0.3)
+
+
+@look
+def mountains(w, h, p):
+    o = ow(w, h) * 0.6
+    body = ""
+    for (x, pk, col) in ((0.18, 0.05, "mount_d"), (0.5, 0.0, "mount"), (0.82, 0.1, "mount_d")):
+        body += poly([(w * (x - 0.3), h), (w * x, h * pk), (w * (x + 0.3), h)], fill=col, stroke="ink", sw=o)
+        body += poly([(w * (x - 0.06), h * (pk + 0.2)), (w * x, h * pk), (w * (x + 0.06), h * (pk + 0.2)),
+                      (w * x, h * (pk + 0.15))], fill="white")
+    return body + hills(w, h, h * 0.85, c("hill_d"), h * 0.08, 5)
+
+
+@look
+def river_water(w, h, p):
+    """The river seen from the boat: narrow far away, wide at the front."""
+    body = poly([(w * 0.38, 0), (w * 0.62, 0), (w, h * 0.6), (w, h), (0, h), (0, h * 0.6)], fill="water")
+    body += poly([(w * 0.45, 0), (w * 0.55, 0), (w * 0.75, h), (w * 0.25, h)], fill="water_l", op=0.35)
+    return body
+
+
+@look
+def water_frame(w, h, p):
+    """One frame of ripples on the river; `phase` 0..7 moves the ripple rows down the river."""
+    ph = p["phase"] / 8.0
+    body = ""
+    for row in range(6):
+        t = (row + ph) / 6.0
+        y = h * t
+        span = w * (0.1 + 0.35 * t)
+        for j in range(3):
+            x = w / 2 + (j - 1) * span * 0.7 + (row % 2) * span * 0.2
+            body += path("M %s %s q %s %s %s 0" % (f(x - span * 0.12), f(y), f(span * 0.12), f(-8 - 8 * t), f(span * 0.24)),
+                         stroke="white", sw=2 + 3 * t, op=0.7)
+    return body
+
+
+@look
+def ripple(w, h, p):
+    return (path("M %s %s q %s %s %s 0 q %s %s %s 0" % (f(w * 0.05), f(h * 0.6), f(w * 0.225), f(-h * 0.5), f(w * 0.45),
+                                                       f(w * 0.225), f(h * 0.5), f(w * 0.45)),
+                 stroke="white", sw=max(2, h * 0.18)))
+
+
+@look
+def river_bank(w, h, p):
+    """Grass banks left and right of the river, with reeds."""
+    body = poly([(0, 0), (w * 0.3, 0), (w * 0.12, h), (0, h)], fill="grass", stroke="grass_d", sw=4)
+    body += poly([(w, 0), (w * 0.7, 0), (w * 0.88, h), (w, h)], fill="grass", stroke="grass_d", sw=4)
+    for x in (0.05, 0.1, 0.16, 0.84, 0.9, 0.95):
+        body += line([(w * x, h * 0.7), (w * x + 4, h * 0.2)], stroke="leaf_d", sw=4) + ellipse(w * x + 4, h * 0.2, 5, 14, fill="wood_d")
+    return body
+
+
+@look
+def front_bank(w, h, p):
+    """The near riverbank framing the bottom corners, in front of everything else."""
+    body = path("M 0 %s Q %s %s %s %s L 0 %s Z" % (f(h * 0.45), f(w * 0.18), f(h * 0.55), f(w * 0.22), f(h), f(h)),
+                fill="grass_d", stroke="ink", sw=4)
+    body += path("M %s %s Q %s %s %s %s L %s %s Z" % (f(w), f(h * 0.45), f(w * 0.82), f(h * 0.55), f(w * 0.78), f(h), f(w), f(h)),
+                 fill="grass_d", stroke="ink", sw=4)
+    for x in (0.03, 0.08, 0.13, 0.87, 0.92, 0.97):
+        body += circle(w * x, h * 0.9, 12, fill=("pink" if x < 0.5 else "yellow"), stroke="ink", sw=2)
+    return body
+
+
+@look
+def boat_arm(w, h, p):
+    """The boat's collecting ramp: two rails and a scoop, open in the middle for the belt."""
+    o = ow(w, h) * 0.6
+    cx = w / 2
+    body = poly([(cx - w * 0.2, h), (cx - w * 0.11, h * 0.05), (cx - w * 0.07, h * 0.05), (cx - w * 0.14, h)],
+                fill="orange", stroke="ink", sw=o)
+    body += poly([(cx + w * 0.2, h), (cx + w * 0.11, h * 0.05), (cx + w * 0.07, h * 0.05), (cx + w * 0.14, h)],
+                 fill="orange", stroke="ink", sw=o)
+    body += rect(cx - w * 0.13, 0, w * 0.26, h * 0.08, r=h * 0.03, fill="yellow", stroke="ink", sw=o)
+    body += rect(w * 0.02, h * 0.84, w * 0.96, h * 0.14, r=h * 0.06, fill="red", stroke="ink", sw=o)
+    return body
+
+
+@look
+def belt(w, h, p):
+    """The conveyor belt between the rails; `phase` shifts its slats for the running frames."""
+    o = ow(w, h) * 0.6
+    body = poly([(w * 0.2, h), (w * 0.35, 0), (w * 0.65, 0), (w * 0.8, h)], fill="gray_d", stroke="ink", sw=o)
+    for i in range(8):
+        t = (i + 0.5 * p.get("phase", 0)) / 8.0
+        y = h * t
+        half = w * (0.15 + 0.15 * t)
+        body += line([(w / 2 - half + 6, y), (w / 2 + half - 6, y)], stroke="gray", sw=max(3, h * 0.03))
+    return body
+
+
+@look
+def rollers(w, h, p):
+    o = ow(w, h) * 0.6
+    return "".join(circle(w * x, h / 2, h * 0.4, fill="metal", stroke="ink", sw=o) for x in (0.25, 0.5, 0.75))
+
+
+@look
+def ship_front(w, h, p):
+    """The bow of the boat in front of the ramp, seen from behind the wheel."""
+    o = ow(w, h) * 0.6
+    body = path("M 0 %s L %s %s Q %s %s %s 0 Q %s %s %s %s L %s %s Z" % (
+        f(h * 0.2), f(w * 0.3), f(h * 0.2), f(w * 0.5), f(-h * 0.1), f(w * 0.5), f(w * 0.5), f(-h * 0.1),
+        f(w * 0.7), f(h * 0.2), f(w), f(h * 0.2)), fill="none")
+    body += poly([(0, h * 0.25), (w, h * 0.25), (w * 0.9, h), (w * 0.1, h)], fill="red", stroke="ink", sw=o)
+    body += rect(0, h * 0.18, w, h * 0.14, r=h * 0.06, fill="cream", stroke="ink", sw=o)
+    for i in range(5):
+        body += circle(w * (0.2 + 0.15 * i), h * 0.6, h * 0.08, fill="sky2", stroke="ink", sw=o * 0.7)
+    return body
+
+
+@look
+def lamp_button(w, h, p):
+    """A big push button in a metal ring: dark when off, lit with a shine when on."""
+    o = ow(w, h)
+    on = p.get("on", False)
+    col = p["color"]
+    dark = {"green": "green_d", "red": "red_d"}[col]
+    body = circle(w / 2, h / 2, w / 2 - o, fill="metal", stroke="ink", sw=o)
+    body += circle(w / 2, h / 2 + (0 if on else -o), w * 0.32, fill=col if on else dark, stroke="ink", sw=o)
+    if on:
+        body += circle(w / 2, h / 2, w * 0.46, fill="none", stroke="yellow", sw=o * 0.8)
+        body += ellipse(w * 0.42, h * 0.4, w * 0.1, h * 0.06, fill="white", op=0.8)
+    return body
+
+
+@look
+def glow(w, h, p):
+    return circle(w / 2, h / 2, w * 0.48, fill=p.get("color", "yellow"), op=0.25) + \
+        circle(w / 2, h / 2, w * 0.36, fill=p.get("color", "yellow"), op=0.35)
+
+
+@look
+def lever(w, h, p):
+    """A red start lever in its slot; on = pulled down."""
+    o = ow(w, h)
+    on = p.get("on", False)
+    body = rect(w * 0.35, h * 0.05, w * 0.3, h * 0.9, r=w * 0.12, fill="gray_d", stroke="ink", sw=o)
+    ky = h * (0.72 if on else 0.28)
+    body += rect(w * 0.44, min(ky, h * 0.5), w * 0.12, abs(h * 0.5 - ky) + 4, fill="metal")
+    body += circle(w / 2, ky, w * 0.34, fill="red" if on else "red_d", stroke="ink", sw=o)
+    body += ellipse(w * 0.42, ky - w * 0.12, w * 0.1, w * 0.06, fill="white", op=0.6)
+    return body
+
+
+@look
+def horn_handle(w, h, p):
+    """The horn's pull cord: a brass horn on a rope with a wooden handle at the bottom."""
+    o = ow(w, h)
+    body = line([(w / 2, 0), (w / 2, h * 0.72)], stroke="wood_d", sw=o * 1.2)
+    body += poly([(w * 0.2, h * 0.15), (w * 0.8, h * 0.05), (w * 0.8, h * 0.35), (w * 0.2, h * 0.25)],
+                 fill="yellow", stroke="ink", sw=o)
+    body += rect(w * 0.2, h * 0.72, w * 0.6, h * 0.2, r=h * 0.08, fill="wood", stroke="ink", sw=o)
+    return body
+
+
+@look
+def wheel(w, h, p):
+    """A ship's steering wheel: rim, hub and eight handles."""
+    o = ow(w, h)
+    cx, cy, r = w / 2, h / 2, w * 0.36
+    body = ""
+    for i in range(8):
+        a = math.radians(i * 45)
+        body += line([(cx, cy), (cx + (r + w * 0.12) * math.cos(a), cy + (r + w * 0.12) * math.sin(a))],
+                     stroke="ink", sw=o * 3.2)
+        body += line([(cx, cy), (cx + (r + w * 0.12) * math.cos(a), cy + (r + w * 0.12) * math.sin(a))],
+                     stroke="wood", sw=o * 2)
+    body += circle(cx, cy, r, fill="none", stroke="ink", sw=o * 3.2) + circle(cx, cy, r, fill="none", stroke="wood_d", sw=o * 2)
+    body += circle(cx, cy, w * 0.1, fill="yellow", stroke="ink", sw=o)
+    body += circle(cx, cy - r, w * 0.04, fill="red")
+    return body
+
+
+@look
+def silencer(w, h, p):
+    o = ow(w, h)
+    return (rect(w * 0.25, h * 0.1, w * 0.5, h * 0.85, r=w * 0.1, fill="gray", stroke="ink", sw=o) +
+            rect(w * 0.18, h * 0.02, w * 0.64, h * 0.14, r=w * 0.05, fill="gray_d", stroke="ink", sw=o))
+
+
+@look
+def garbage(w, h, p):
+    """Floating garbage: a bottle, a can, a bag or a paper box."""
+    o = ow(w, h)
+    k = p["item"]
+    if k == "bottle":
+        return group(rect(w * 0.32, h * 0.3, w * 0.36, h * 0.6, r=w * 0.1, fill="leaf", stroke="ink", sw=o, op=0.95) +
+                     rect(w * 0.42, h * 0.12, w * 0.16, h * 0.2, fill="leaf", stroke="ink", sw=o) +
+                     rect(w * 0.4, h * 0.06, w * 0.2, h * 0.08, fill="red", stroke="ink", sw=o) +
+                     rect(w * 0.34, h * 0.5, w * 0.32, h * 0.15, fill="cream"),
+                     "rotate(25 %s %s)" % (f(w / 2), f(h / 2)))
+    if k == "can":
+        return group(rect(w * 0.28, h * 0.22, w * 0.44, h * 0.6, r=w * 0.06, fill="red", stroke="ink", sw=o) +
+                     rect(w * 0.28, h * 0.42, w * 0.44, h * 0.14, fill="white") +
+                     ellipse(w / 2, h * 0.22, w * 0.22, h * 0.05, fill="metal", stroke="ink", sw=o * 0.7),
+                     "rotate(-30 %s %s)" % (f(w / 2), f(h / 2)))
+    if k == "bag":
+        return (path("M %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Z" % (
+            f(w * 0.2), f(h * 0.35), f(w * 0.5), f(h * 0.2), f(w * 0.8), f(h * 0.35), f(w * 0.95), f(h * 0.8),
+            f(w * 0.5), f(h * 0.9), f(w * 0.05), f(h * 0.8), f(w * 0.2), f(h * 0.35)), fill="purple", stroke="ink", sw=o) +
+            ellipse(w * 0.35, h * 0.22, w * 0.08, h * 0.12, fill="none", stroke="ink", sw=o) +
+            ellipse(w * 0.65, h * 0.22, w * 0.08, h * 0.12, fill="none", stroke="ink", sw=o))
+    if k == "box":
+        return group(rect(w * 0.2, h * 0.3, w * 0.6, h * 0.45, r=4, fill="wood", stroke="ink", sw=o) +
+                     line([(w * 0.2, h * 0.45), (w * 0.8, h * 0.45)], stroke="wood_d", sw=o) +
+                     poly([(w * 0.2, h * 0.3), (w * 0.1, h * 0.15), (w * 0.45, h * 0.2), (w * 0.5, h * 0.3)],
+                          fill="sand", stroke="ink", sw=o * 0.7), "rotate(12 %s %s)" % (f(w / 2), f(h / 2)))
+    raise KeyError(k)

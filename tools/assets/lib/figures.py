@@ -1,0 +1,518 @@
+"""The rigged figures: panda, bird, the town map, and the robot (front view and end-screen pose).
+
+Bone space is y up with rotation counter-clockwise; part pictures are drawn upright (SVG, y down)
+and centred on their attachment point. Key helpers: `rot`, `mov`, `scl` build bone timelines,
+`att` and `col` slot timelines; every non-final key eases in and out.
+"""
+import math
+from .svg import (c, f, rect, circle, ellipse, poly, line, path, group, blob, star, heart)
+
+FIGURES = {}
+
+
+def figure(fn):
+    FIGURES[fn.__name__] = fn
+    return fn
+
+
+EASE = {"curve": 0.25, "c3": 0.75}
+
+
+def keys(seq, make):
+    out = []
+    for i, k in enumerate(seq):
+        d = {"time": k[0]} if k[0] else {}
+        d.update(make(k))
+        if i + 1 < len(seq):
+            d.update(EASE)
+        out.append(d)
+    return out
+
+
+def rot(*seq):
+    return {"rotate": keys(seq, lambda k: {"angle": k[1]})}
+
+
+def mov(*seq):
+    return {"translate": keys(seq, lambda k: {"x": k[1], "y": k[2]})}
+
+
+def scl(*seq):
+    return {"scale": keys(seq, lambda k: {"x": k[1], "y": k[2]})}
+
+
+def tl(*parts):
+    d = {}
+    for p in parts:
+        d.update(p)
+    return d
+
+
+def att(*seq):
+    return {"attachment": [dict(({"time": t} if t else {}), name=n) for t, n in seq]}
+
+
+def col(*seq):
+    return {"color": keys(seq, lambda k: {"color": k[1]})}
+
+
+def O(w, h):
+    return max(2.0, min(w, h) * 0.05)
+
+
+def part(slot, bone, attachment, w, h, draw, x=0, y=0, **k):
+    d = dict(slot=slot, bone=bone, attachment=attachment, w=w, h=h, draw=draw, x=x, y=y)
+    d.update(k)
+    return d
+
+
+def extra(attachment, w, h, draw, x=0, y=0):
+    return dict(attachment=attachment, w=w, h=h, draw=draw, x=x, y=y)
+
+
+def bone(name, parent=None, x=0, y=0, rotation=0, length=0):
+    b = {"name": name}
+    if parent:
+        b["parent"] = parent
+    if length:
+        b["length"] = length
+    if x:
+        b["x"] = x
+    if y:
+        b["y"] = y
+    if rotation:
+        b["rotation"] = rotation
+    return b
+
+
+# ---------------------------------------------------------------- panda
+
+def p_head(w, h):
+    o = O(w, h)
+    return (ellipse(w / 2, h * 0.52, w / 2 - o, h * 0.46, fill="panda_w", stroke="ink", sw=o) +
+            ellipse(w * 0.24, h * 0.66, w * 0.07, h * 0.045, fill="pink", op=0.8) +
+            ellipse(w * 0.76, h * 0.66, w * 0.07, h * 0.045, fill="pink", op=0.8) +
+            ellipse(w / 2, h * 0.62, w * 0.07, h * 0.045, fill="black"))
+
+
+def p_eye(w, h):
+    o = O(w, h)
+    return (group(ellipse(0, 0, w * 0.42, h * 0.46, fill="black"), "translate(%s %s) rotate(-20)" % (f(w / 2), f(h / 2))) +
+            circle(w * 0.52, h * 0.45, w * 0.2, fill="white") + circle(w * 0.55, h * 0.47, w * 0.11, fill="ink") +
+            circle(w * 0.5, h * 0.4, w * 0.05, fill="white"))
+
+
+def p_eye_closed(w, h):
+    return (group(ellipse(0, 0, w * 0.42, h * 0.46, fill="black"), "translate(%s %s) rotate(-20)" % (f(w / 2), f(h / 2))) +
+            path("M %s %s Q %s %s %s %s" % (f(w * 0.3), f(h * 0.48), f(w * 0.52), f(h * 0.62), f(w * 0.74), f(h * 0.48)),
+                 stroke="white", sw=w * 0.07))
+
+
+def p_mouth(w, h):
+    return path("M %s %s Q %s %s %s %s Q %s %s %s %s" % (
+        f(w * 0.1), f(h * 0.25), f(w * 0.3), f(h * 0.8), f(w * 0.5), f(h * 0.3),
+        f(w * 0.7), f(h * 0.8), f(w * 0.9), f(h * 0.25)), stroke="ink", sw=max(2, h * 0.14))
+
+
+def p_mouth_open(w, h):
+    o = O(w, h)
+    return (ellipse(w / 2, h * 0.5, w * 0.3, h * 0.42, fill="red_d", stroke="ink", sw=o) +
+            ellipse(w / 2, h * 0.7, w * 0.18, h * 0.16, fill="pink"))
+
+
+def blackpart(w, h):
+    o = O(w, h)
+    return rect(o, o, w - 2 * o, h - 2 * o, r=min(w, h) * 0.45, fill="black", stroke="ink", sw=o)
+
+
+def p_ear(w, h):
+    o = O(w, h)
+    return circle(w / 2, h / 2, w / 2 - o, fill="black", stroke="ink", sw=o) + circle(w / 2, h / 2, w * 0.22, fill="gray_d")
+
+
+def p_body(w, h):
+    o = O(w, h)
+    return (path("M %s %s C %s %s %s %s %s %s C %s %s %s %s %s %s Z" % (
+        f(w * 0.5), f(o), f(w * 1.02), f(o), f(w - o), f(h - o), f(w * 0.5), f(h - o),
+        f(o), f(h - o), f(-w * 0.02), f(o), f(w * 0.5), f(o)), fill="panda_w", stroke="ink", sw=o) +
+        ellipse(w / 2, h * 0.62, w * 0.28, h * 0.26, fill="cream"))
+
+
+def p_leg(w, h):
+    o = O(w, h)
+    return blackpart(w, h) + ellipse(w / 2, h * 0.8, w * 0.25, h * 0.1, fill="gray_d")
+
+
+def p_hose(w, h):
+    o = O(w, h)
+    return (rect(w * 0.1, h * 0.35, w * 0.6, h * 0.3, r=h * 0.1, fill="green", stroke="ink", sw=o) +
+            poly([(w * 0.6, h * 0.25), (w * 0.95, h * 0.1), (w * 0.95, h * 0.9), (w * 0.6, h * 0.75)],
+                 fill="yellow", stroke="ink", sw=o))
+
+
+@figure
+def panda(opt):
+    bones = [bone("root"), bone("hip", "root", 0, 95), bone("body", "hip"),
+             bone("leg_l", "hip", -45, -5, length=80), bone("leg_r", "hip", 45, -5, length=80),
+             bone("arm_l", "body", -78, 120, length=90), bone("arm_r", "body", 78, 120, -30, length=90),
+             bone("head", "body", 0, 140), bone("ear_l", "head", -70, 150), bone("ear_r", "head", 70, 150),
+             bone("eye_l", "head", -40, 92), bone("eye_r", "head", 40, 92), bone("mouth", "head", 0, 45)]
+    parts = [
+        part("leg_l", "leg_l", "leg", 70, 100, p_leg, 0, -45), part("leg_r", "leg_r", "leg", 70, 100, p_leg, 0, -45),
+        part("arm_l", "arm_l", "arm", 52, 112, blackpart, 0, -45), part("body", "body", "body", 200, 180, p_body, 0, 60),
+        part("ear_l", "ear_l", "ear", 62, 62, p_ear), part("ear_r", "ear_r", "ear", 62, 62, p_ear),
+        part("head", "head", "head", 210, 180, p_head, 0, 80),
+        part("eye_l", "eye_l", "eye", 54, 62, p_eye, extra=[extra("eye_closed", 54, 62, p_eye_closed)]),
+        part("eye_r", "eye_r", "eye", 54, 62, p_eye, extra=[extra("eye_closed", 54, 62, p_eye_closed)]),
+        part("mouth", "mouth", "mouth_smile", 50, 26, p_mouth, extra=[extra("mouth_open", 46, 40, p_mouth_open)]),
+        part("hose", "arm_r", "hose", 70, 40, p_hose, -2, -92, rotation=150),
+        part("arm_r", "arm_r", "arm", 52, 112, blackpart, 0, -45),
+    ]
+    blink = att((0, "eye"), (0.3, "eye_closed"), (0.45, "eye"), (0.6, "eye_closed"), (0.75, "eye"))
+    anims = {
+        "Idle": {"bones": {
+            "hip": mov((0, 0, 0), (1.0, 0, -6), (2.0, 0, 0)),
+            "body": scl((0, 1, 1), (1.0, 1.03, 0.97), (2.0, 1, 1)),
+            "head": rot((0, 0), (0.5, 3), (1.0, 0), (1.5, -3), (2.0, 0)),
+            "arm_l": rot((0, 0), (1.0, 8), (2.0, 0)),
+            "ear_l": rot((0, 0), (1.0, 10), (2.0, 0)), "ear_r": rot((0, 0), (1.0, -10), (2.0, 0))}},
+        "Idle_EB": {"bones": {"hip": mov((0, 0, 0), (0.5, 0, -4), (1.0, 0, 0)),
+                              "head": rot((0, 0), (0.5, 4), (1.0, 0))},
+                    "slots": {"eye_l": blink, "eye_r": blink}},
+        "Hi": {"bones": {
+            "arm_l": rot((0, 0), (0.25, -150), (0.5, -120), (0.75, -150), (1.0, -120), (1.25, -150), (1.6, 0)),
+            "head": rot((0, 0), (0.3, -8), (1.3, -8), (1.6, 0)),
+            "hip": mov((0, 0, 0), (0.3, 0, 10), (0.6, 0, 0), (1.6, 0, 0))},
+            "slots": {"mouth": att((0, "mouth_smile"), (0.15, "mouth_open"), (1.35, "mouth_smile"))}},
+    }
+    return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- bird
+
+def b_body(w, h):
+    o = O(w, h)
+    return (ellipse(w / 2, h / 2, w / 2 - o, h / 2 - o, fill="blue", stroke="ink", sw=o) +
+            ellipse(w * 0.6, h * 0.62, w * 0.28, h * 0.26, fill="sky2"))
+
+
+def b_head(w, h):
+    o = O(w, h)
+    return (poly([(w * 0.35, h * 0.2), (w * 0.42, o), (w * 0.5, h * 0.18), (w * 0.6, o * 2), (w * 0.62, h * 0.22)],
+                 fill="red", stroke="ink", sw=o) +
+            circle(w / 2, h * 0.55, min(w, h) * 0.42, fill="blue", stroke="ink", sw=o) +
+            ellipse(w * 0.62, h * 0.72, w * 0.12, h * 0.06, fill="pink", op=0.8))
+
+
+def b_beak(w, h):
+    o = O(w, h)
+    return poly([(o, o), (w - o, h * 0.5), (o, h - o)], fill="orange", stroke="ink", sw=o)
+
+
+def b_eye(w, h):
+    return circle(w / 2, h / 2, w * 0.45, fill="white", stroke="ink", sw=O(w, h)) + circle(w * 0.58, h / 2, w * 0.22, fill="ink") + \
+        circle(w * 0.52, h * 0.4, w * 0.08, fill="white")
+
+
+def b_eye_happy(w, h):
+    return path("M %s %s Q %s %s %s %s" % (f(w * 0.1), f(h * 0.6), f(w / 2), f(h * 0.05), f(w * 0.9), f(h * 0.6)),
+                stroke="ink", sw=w * 0.14)
+
+
+def b_wing(w, h):
+    o = O(w, h)
+    return (ellipse(w / 2, h / 2, w / 2 - o, h / 2 - o, fill="blue_d", stroke="ink", sw=o) +
+            line([(w * 0.2, h * 0.5), (w * 0.8, h * 0.5)], stroke="sky", sw=o * 0.8) +
+            line([(w * 0.3, h * 0.7), (w * 0.75, h * 0.68)], stroke="sky", sw=o * 0.8))
+
+
+def b_tail(w, h):
+    o = O(w, h)
+    return "".join(group(ellipse(0, 0, w * 0.45, h * 0.16, fill=cc, stroke="ink", sw=o),
+                         "translate(%s %s) rotate(%s)" % (f(w * 0.5), f(h * 0.5), a))
+                   for a, cc in ((-25, "blue_d"), (0, "blue"), (25, "blue_d")))
+
+
+def b_leg(w, h):
+    o = O(w, h)
+    return (rect(w * 0.42, 0, w * 0.16, h * 0.8, fill="orange", stroke="ink", sw=o * 0.6) +
+            poly([(w * 0.1, h - o), (w * 0.5, h * 0.7), (w * 0.9, h - o)], fill="orange", stroke="ink", sw=o * 0.6))
+
+
+@figure
+def bird(opt):
+    bones = [bone("root"), bone("body", "root", 0, 200), bone("leg_l", "root", -40, 70), bone("leg_r", "root", 40, 70),
+             bone("tail", "body", -170, 20), bone("wing_back", "body", 10, 60), bone("head", "body", 140, 120),
+             bone("beak", "head", 110, 0), bone("eye", "head", 40, 30), bone("wing_front", "body", -10, 40)]
+    parts = [
+        part("leg_l", "leg_l", "leg", 60, 90, b_leg, 0, -30), part("leg_r", "leg_r", "leg", 60, 90, b_leg, 0, -30),
+        part("tail", "tail", "tail", 200, 150, b_tail, -60, 0),
+        part("wing_back", "wing_back", "wing", 240, 130, b_wing, -40, 30, rotation=20),
+        part("body", "body", "body", 380, 290, b_body),
+        part("head", "head", "head", 240, 250, b_head, 0, 20),
+        part("beak", "beak", "beak", 90, 60, b_beak, 20, 0),
+        part("eye", "eye", "eye", 60, 60, b_eye, extra=[extra("eye_happy", 60, 40, b_eye_happy)]),
+        part("wing_front", "wing_front", "wing", 240, 130, b_wing, -60, 0, rotation=10),
+    ]
+    anims = {
+        "Idle": {"bones": {"body": mov((0, 0, 0), (0.8, 0, 10), (1.6, 0, 0)),
+                           "head": rot((0, 0), (0.4, 6), (0.8, 0), (1.2, -4), (1.6, 0)),
+                           "wing_front": rot((0, 0), (0.8, 12), (1.6, 0)),
+                           "tail": rot((0, 0), (0.8, -10), (1.6, 0))}},
+        "Dance": {"bones": {"body": tl(rot((0, 0), (0.5, 12), (1.0, 0), (1.5, -12), (2.0, 0)),
+                                       mov((0, 0, 0), (0.25, 0, 50), (0.5, 0, 0), (0.75, 0, 50), (1.0, 0, 0),
+                                           (1.25, 0, 50), (1.5, 0, 0), (1.75, 0, 50), (2.0, 0, 0))),
+                            "head": rot((0, 0), (0.5, -12), (1.0, 0), (1.5, 12), (2.0, 0)),
+                            "wing_front": rot((0, 0), (0.25, 40), (0.5, 0), (0.75, 40), (1.0, 0), (1.25, 40),
+                                              (1.5, 0), (1.75, 40), (2.0, 0)),
+                            "wing_back": rot((0, 0), (0.25, -30), (0.5, 0), (0.75, -30), (1.0, 0), (1.25, -30),
+                                             (1.5, 0), (1.75, -30), (2.0, 0))}},
+        "Happy": {"bones": {"body": mov((0, 0, 0), (0.35, 0, 80), (0.75, 0, 0), (1.1, 0, 80), (1.5, 0, 0)),
+                            "wing_front": rot((0, 0), (0.15, 55), (0.3, 0), (0.45, 55), (0.6, 0), (0.75, 55),
+                                              (0.9, 0), (1.05, 55), (1.2, 0), (1.5, 0)),
+                            "head": rot((0, 0), (0.3, 10), (1.2, 10), (1.5, 0))},
+                  "slots": {"eye": att((0, "eye"), (0.1, "eye_happy"), (1.4, "eye"))}},
+    }
+    return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- town map (level chooser backdrop)
+
+MAP_W, MAP_H = 1100, 900
+
+
+def D(X, Y):
+    """Design point -> map picture pixel (the map is placed at (469, -125), stretched 1.3 across)."""
+    return ((X - 469) / 1.3 + MAP_W / 2, MAP_H - (Y + 125))
+
+
+def m_land(w, h):
+    body = rect(0, 0, w, h, fill="grass")
+    body += rect(0, 0, w, 120, fill="sky")
+    body += path("M 0 130 Q 150 40 300 110 Q 450 30 620 100 Q 800 20 960 95 Q 1040 60 1100 90 L 1100 160 L 0 160 Z",
+                 fill="hill_d")
+    body += path("M 0 150 Q 200 90 420 140 Q 640 80 860 135 Q 1000 110 1100 130 L 1100 200 L 0 200 Z", fill="hill")
+    # roads
+    for pts in ([(491, 420), (520, 250), (560, 60), (600, -130)], [(491, 420), (700, 360), (858, 300), (1000, 250),
+                                                                    (1200, 240)],
+                [(491, 420), (330, 360), (164, 330), (-250, 330)]):
+        p = [D(*q) for q in pts]
+        body += line(p, stroke="sand_d", sw=58) + line(p, stroke="sand", sw=46)
+    # river along the lower left, under the boat site
+    river = [D(*q) for q in ((-260, 250), (-60, 220), (120, 150), (260, 40), (330, -130))]
+    body += line(river, stroke="ink", sw=104) + line(river, stroke="water", sw=96)
+    body += line([D(-150, 236), D(0, 205), D(110, 155)], stroke="water_l", sw=6)
+    # garden plot
+    x0, y0 = D(590, 150)
+    x1, y1 = D(975, 15)
+    body += rect(x0, y0, x1 - x0, y1 - y0, r=24, fill="soil", stroke="soil_d", sw=6)
+    for i in range(5):
+        yy = y0 + 18 + i * (y1 - y0 - 30) / 4
+        body += line([(x0 + 16, yy), (x1 - 16, yy)], stroke="soil_d", sw=4)
+    for i in range(int((x1 - x0) / 26) + 1):
+        xx = x0 + i * 26
+        body += rect(xx, y0 - 26, 8, 28, fill="wood", stroke="wood_d", sw=2)
+    body += rect(x0, y0 - 18, x1 - x0, 6, fill="wood_d")
+    # bushes and flowers scattered on the grass
+    for i, (X, Y) in enumerate(((40, 420), (380, 560), (650, 480), (980, 380), (700, 210), (330, 220),
+                                (1100, 120), (-200, 560), (600, 650), (-150, 420))):
+        x, y = D(X, Y)
+        body += blob(x, y, 26, 12, 5, 14, fill="leaf_d") + blob(x, y - 4, 22, 10, 5, 12, fill="leaf")
+        body += circle(x + 8, y - 10, 4, fill=("pink", "yellow", "white", "red")[i % 4])
+    return body
+
+
+def m_sun(w, h):
+    return (circle(w / 2, h / 2, w * 0.3, fill="yellow", stroke="yellow_d", sw=4) +
+            circle(w * 0.42, h * 0.45, w * 0.03, fill="ink") + circle(w * 0.58, h * 0.45, w * 0.03, fill="ink") +
+            path("M %s %s Q %s %s %s %s" % (f(w * 0.4), f(h * 0.56), f(w / 2), f(h * 0.64), f(w * 0.6), f(h * 0.56)),
+                 stroke="ink", sw=3))
+
+
+def m_rays(w, h):
+    out = ""
+    for i in range(12):
+        a = math.radians(i * 30)
+        cx, cy = w / 2 + w * 0.42 * math.cos(a), h / 2 + h * 0.42 * math.sin(a)
+        out += group(poly([(-10, 0), (10, 0), (0, -w * 0.1)], fill="yellow"),
+                     "translate(%s %s) rotate(%s)" % (f(cx), f(cy), f(i * 30 + 90)))
+    return out
+
+
+def m_mill(w, h):
+    o = 3
+    return (poly([(w * 0.3, h), (w * 0.38, h * 0.15), (w * 0.62, h * 0.15), (w * 0.7, h)], fill="cream", stroke="ink", sw=o) +
+            poly([(w * 0.26, h * 0.2), (w * 0.5, 0), (w * 0.74, h * 0.2)], fill="red", stroke="ink", sw=o) +
+            rect(w * 0.43, h * 0.7, w * 0.14, h * 0.3, r=6, fill="wood_d"))
+
+
+def m_blades(w, h):
+    out = ""
+    for a in (0, 90, 180, 270):
+        out += group(rect(-9, -h * 0.48, 18, h * 0.44, r=4, fill="wood", stroke="ink", sw=3) +
+                     rect(-2, -h * 0.48, 16, h * 0.4, fill="white", op=0.8),
+                     "translate(%s %s) rotate(%s)" % (f(w / 2), f(h / 2), a))
+    return out + circle(w / 2, h / 2, 10, fill="red", stroke="ink", sw=3)
+
+
+def m_shine(w, h):
+    return "".join(ellipse(w * x, h * y, w * 0.08, h * 0.08, fill="white")
+                   for x, y in ((0.15, 0.3), (0.35, 0.6), (0.6, 0.4), (0.85, 0.7)))
+
+
+@figure
+def town_map(opt):
+    sx, sy = D(680, 720)
+    mx, my = D(1040, 420)
+    rx, ry = D(60, 200)
+    bones = [bone("root"), bone("land", "root"),
+             bone("sun", "root", sx - MAP_W / 2, MAP_H - sy), bone("rays", "sun"),
+             bone("mill", "root", mx - MAP_W / 2, MAP_H - my), bone("blades", "mill", 0, 52),
+             bone("shine", "root", rx - MAP_W / 2, MAP_H - ry)]
+    parts = [part("land", "land", "land", MAP_W, MAP_H, m_land, 0, MAP_H / 2),
+             part("rays", "rays", "rays", 150, 150, m_rays), part("sun", "sun", "sun", 110, 110, m_sun),
+             part("shine", "shine", "shine", 260, 80, m_shine, rotation=-25),
+             part("mill", "mill", "mill", 80, 130, m_mill, 0, -10), part("blades", "blades", "blades", 150, 150, m_blades)]
+    anims = {"Animation": {
+        "bones": {"rays": {"rotate": [{"angle": 0}, {"time": 2.0, "angle": -15}, {"time": 4.0, "angle": -30}]},
+                  "blades": {"rotate": [{"angle": 0}, {"time": 2.0, "angle": 45}, {"time": 4.0, "angle": 90}]},
+                  "sun": scl((0, 1, 1), (2.0, 1.08, 1.08), (4.0, 1, 1))},
+        "slots": {"shine": col((0, "ffffff33"), (1.0, "ffffffdd"), (2.0, "ffffff33"), (3.0, "ffffffdd"), (4.0, "ffffff33"))}}}
+    return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- robot
+
+def r_body(w, h):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=w * 0.22, fill="teal", stroke="ink", sw=o) +
+            rect(w * 0.12, h * 0.08, w * 0.2, h * 0.1, r=h * 0.05, fill="white", op=0.35))
+
+
+def r_panel(w, h, light="yellow"):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.25, fill="metal", stroke="ink", sw=o) +
+            circle(w * 0.28, h / 2, h * 0.22, fill="white", stroke="ink", sw=o * 0.6) +
+            rect(w * 0.5, h * 0.3, w * 0.32, h * 0.12, r=3, fill="ink") + rect(w * 0.5, h * 0.56, w * 0.22, h * 0.12, r=3, fill="ink"))
+
+
+def r_head(w, h):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.3, fill="metal", stroke="ink", sw=o) +
+            rect(w * 0.1, h * 0.15, w * 0.8, h * 0.62, r=h * 0.25, fill="ink") +
+            path("M %s %s Q %s %s %s %s" % (f(w * 0.38), f(h * 0.86), f(w / 2), f(h * 0.95), f(w * 0.62), f(h * 0.86)),
+                 stroke="ink", sw=o))
+
+
+def r_eye(w, h):
+    return circle(w / 2, h / 2, w * 0.45, fill="sky2") + circle(w / 2, h / 2, w * 0.25, fill="white")
+
+
+def r_eye_closed(w, h):
+    return path("M %s %s Q %s %s %s %s" % (f(w * 0.1), f(h * 0.45), f(w / 2), f(h * 0.85), f(w * 0.9), f(h * 0.45)),
+                stroke="sky2", sw=w * 0.14)
+
+
+def r_eye_heart(w, h):
+    return heart(w / 2, h / 2, w * 0.36, fill="pink")
+
+
+def r_antenna(w, h):
+    o = O(w, h)
+    return rect(w * 0.4, h * 0.3, w * 0.2, h * 0.7, fill="metal_d", stroke="ink", sw=o * 0.6) + \
+        circle(w / 2, h * 0.22, w * 0.32, fill="red", stroke="ink", sw=o * 0.6)
+
+
+def r_track(w, h):
+    o = O(w, h)
+    out = rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.45, fill="gray_d", stroke="ink", sw=o)
+    for i in range(4):
+        out += circle(w * (0.2 + 0.2 * i), h / 2, h * 0.22, fill="metal", stroke="ink", sw=o * 0.6)
+    return out
+
+
+def r_arm(w, h):
+    o = O(w, h)
+    return (rect(w * 0.25, o, w * 0.5, h * 0.78, r=w * 0.2, fill="metal_d", stroke="ink", sw=o) +
+            circle(w / 2, h * 0.82, w * 0.38, fill="teal", stroke="ink", sw=o))
+
+
+def r_heart(w, h):
+    o = O(w, h)
+    return heart(w / 2, h / 2, w * 0.4, fill="red", stroke="ink", sw=o) + ellipse(w * 0.36, h * 0.32, w * 0.08, h * 0.05, fill="white", op=0.6)
+
+
+def r_heart_small(w, h):
+    return heart(w / 2, h / 2, w * 0.4, fill="pink", stroke="ink", sw=O(w, h))
+
+
+def robot_anims(arms):
+    blink = att((0, "eye"), (0.3, "eye_closed"), (0.45, "eye"), (0.6, "eye_closed"), (0.75, "eye"))
+    a = {
+        "idle": {"bones": {"body": mov((0, 0, 0), (0.8, 0, 8), (1.6, 0, 0)),
+                           "antenna": rot((0, 0), (0.4, 12), (0.8, 0), (1.2, -12), (1.6, 0))}},
+        "idle_EB": {"bones": {"body": mov((0, 0, 0), (0.5, 0, 5), (1.0, 0, 0))},
+                    "slots": {"eye_l": blink, "eye_r": blink}},
+        "Idle_Left": {"bones": {"head": rot((0, 0), (0.4, 10), (1.2, 10), (1.6, 0)),
+                                "eye_l": mov((0, 0, 0), (0.4, -14, 0), (1.2, -14, 0), (1.6, 0, 0)),
+                                "eye_r": mov((0, 0, 0), (0.4, -14, 0), (1.2, -14, 0), (1.6, 0, 0)),
+                                "body": mov((0, 0, 0), (0.4, -10, 0), (1.2, -10, 0), (1.6, 0, 0))}},
+        "Idle_Right": {"bones": {"head": rot((0, 0), (0.4, -10), (1.2, -10), (1.6, 0)),
+                                 "eye_l": mov((0, 0, 0), (0.4, 14, 0), (1.2, 14, 0), (1.6, 0, 0)),
+                                 "eye_r": mov((0, 0, 0), (0.4, 14, 0), (1.2, 14, 0), (1.6, 0, 0)),
+                                 "body": mov((0, 0, 0), (0.4, 10, 0), (1.2, 10, 0), (1.6, 0, 0))}},
+    }
+    if not arms:
+        a["idle_open_Left_hand"] = {"bones": {"bone4": mov((0, 0, 0), (0.5, -30, 70), (1.1, -30, 70), (1.6, 0, 0)),
+                                              "head": rot((0, 0), (0.5, 8), (1.1, 8), (1.6, 0))}}
+        a["dust_clean"] = {"bones": {"body": tl(rot((0, 0), (0.15, 8), (0.3, -8), (0.45, 8), (0.6, -8), (0.75, 8),
+                                                    (0.9, -8), (1.05, 0)),
+                                                mov((0, 0, 0), (0.3, 0, 20), (0.6, 0, 0), (0.9, 0, 20), (1.5, 0, 0))),
+                                     "antenna": rot((0, 0), (0.2, 25), (0.4, -25), (0.6, 25), (0.8, -25), (1.0, 0))},
+                           "slots": {"panel": col((0, "ffffffff"), (0.25, "ffe04aff"), (0.5, "ffffffff"),
+                                                  (0.75, "ffe04aff"), (1.0, "ffffffff")),
+                                     "eye_l": att((0, "eye_closed"), (1.3, "eye")),
+                                     "eye_r": att((0, "eye_closed"), (1.3, "eye"))}}
+    else:
+        hearts = att((0, "eye_heart"))
+        a["Heart_1"] = {"bones": {"heart": scl((0, 0, 0), (0.35, 1.25, 1.25), (0.55, 1, 1), (1.5, 1, 1)),
+                                  "bone4": rot((0, 0), (0.35, -55), (1.5, -55)),
+                                  "bone5": rot((0, 0), (0.35, 55), (1.5, 55)),
+                                  "body": mov((0, 0, 0), (0.35, 0, 25), (0.7, 0, 0), (1.5, 0, 0))},
+                        "slots": {"heart": att((0, "heart")), "eye_l": hearts, "eye_r": hearts}}
+        h2 = {"heart": scl((0, 1, 1), (0.25, 1.15, 1.15), (0.5, 1, 1), (0.75, 1.15, 1.15), (1.0, 1, 1), (2.0, 1, 1)),
+              "bone4": rot((0, -55), (2.0, -55)), "bone5": rot((0, 55), (2.0, 55))}
+        slots = {"heart": att((0, "heart")), "eye_l": hearts, "eye_r": hearts}
+        for i, (dx, t0) in enumerate(((-70, 0), (60, 0.4), (0, 0.8))):
+            h2["float%d" % i] = tl(mov((0, 0, 0), (t0, 0, 0), (t0 + 1.2, dx, 260)),
+                                   scl((0, 0.3, 0.3), (t0, 0.3, 0.3), (t0 + 1.2, 1, 1)))
+            slots["float%d" % i] = tl(att((0, "heart_small")), col((0, "ffffffff"), (t0 + 0.6, "ffffffff"),
+                                                                   (t0 + 1.2, "ffffff00")))
+        a["Heart_2"] = {"bones": h2, "slots": slots}
+    return a
+
+
+@figure
+def robot(opt):
+    arms = opt.get("arms", False)
+    base = opt.get("body_y", 0)
+    bones = [bone("root"), bone("body", "root", 0, base), bone("track", "body", 0, -165),
+             bone("bone4", "body", -118, 70), bone("bone5", "body", 118, 70),
+             bone("head", "body", 0, 120), bone("antenna", "head", 0, 175),
+             bone("eye_l", "head", -48, 95), bone("eye_r", "head", 48, 95), bone("panel", "body", 0, -20)]
+    parts = [part("track", "track", "track", 250, 80, r_track)]
+    if arms:
+        parts += [part("arm_l", "bone4", "arm", 60, 150, r_arm, 0, -60), part("arm_r", "bone5", "arm", 60, 150, r_arm, 0, -60)]
+    parts += [part("body", "body", "body", 270, 250, r_body),
+              part("panel", "panel", "panel", 150, 80, r_panel),
+              part("antenna", "antenna", "antenna", 40, 70, r_antenna, 0, 0),
+              part("head", "head", "head", 250, 180, r_head, 0, 90),
+              part("eye_l", "eye_l", "eye", 60, 60, r_eye, extra=[extra("eye_closed", 60, 40, r_eye_closed)] +
+                   ([extra("eye_heart", 60, 60, r_eye_heart)] if arms else [])),
+              part("eye_r", "eye_r", "eye", 60, 60, r_eye, extra=[extra("eye_closed", 60, 40, r_eye_closed)] +
+                   ([extra("eye_heart", 60, 60, r_eye_heart)] if arms else []))]
+    if arms:
+        bones += [bone("heart", "body", 0, 10)] + [bone("float%d" % i, "body", 0, 150) for i in range(3)]
+        parts += [part("heart", "heart", "heart", 150, 140, r_heart, hidden=True)]
+        parts += [part("float%d" % i, "float%d" % i, "heart_small", 60, 56, r_heart_small, hidden=True) for i in range(3)]
+    return {"bones": bones, "parts": parts, "animations": robot_anims(arms)}
