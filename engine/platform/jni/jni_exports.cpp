@@ -9,9 +9,12 @@
 #include "engine/core/log.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/platform/jni/jni_host.h"
+#include "engine/platform/jni/trace_file.h"
 #include "engine/runtime/director.h"
 
 #include <jni.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -35,8 +38,13 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     guarded("load", [&] {
+        sk::jni::installTraceFileFromEnvironment();
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
         sk::host::setCurrentHost(&gHost);
+        // Release the scene before the director's own members go at process exit: a handler
+        // registered after the director exists runs before its destructor.
+        sk::Director::get();
+        std::atexit([] { sk::Director::get().reset(); });
         gEntry = sk::host::applicationEntry();
         if (gEntry.libraryLoaded) gEntry.libraryLoaded();
     });

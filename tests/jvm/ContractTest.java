@@ -1,0 +1,154 @@
+import com.hollowmint.stagekit.jni.AndroidJNI;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import org.stagekit.lib.HostCalls;
+import org.stagekit.lib.StagekitGoogleAnalytics;
+import org.stagekit.lib.StagekitRenderer;
+
+/**
+ * The library's contract with its Java host, on a real JVM: loads libbramblewick.so, starts the
+ * game through the renderer initialisation, runs frames on a virtual clock (1/60 s each, headless:
+ * the engine's null renderer and recording audio), and checks what reaches the host classes and
+ * what each exported callback does. The library's trace and log lines come back through the file
+ * named by SK_TRACE_FILE; the key-value store is read from the writable directory.
+ *
+ * Usage: ContractTest full | lacking   ("lacking" runs with host classes that miss methods).
+ * Exits 0 when every check passed, 1 otherwise.
+ */
+public class ContractTest {
+    static final String ACTIVITY = "com/tovanix/bramblewick/bramblewick";
+    static final String BRIDGE = "com/hollowmint/stagekit/jni/AndroidJNI";
+    static final String ANALYTICS = "org/stagekit/lib/StagekitGoogleAnalytics";
+    static int failures = 0;
+    static Path traceFile;
+    static Path storeFile;
+
+    public static void main(String[] args) throws Exception {
+        boolean lacking = args.length > 0 && args[0].equals("lacking");
+        traceFile = Paths.get(System.getenv("SK_TRACE_FILE"));
+        storeFile = Paths.get(System.getenv("XDG_DATA_HOME"), "bramblewick", "store.txt");
+        Files.deleteIfExists(storeFile);
+
+        StagekitRenderer.loadLibrary();
+        StagekitRenderer renderer = new StagekitRenderer();
+
+        // Launch, splash (0.5 s) and title screen; the title asks for the promotion button 1.0 s in.
+        StagekitRenderer.nativeInit(1280, 800);
+        check("language sent at launch", HostCalls.snapshot().contains(ACTIVITY + ".call_multilang(\"13\")"));
+        frames(120);
+        List<String> launch = HostCalls.snapshot();
+        List<String> expected = new ArrayList<>(List.of(
+            ACTIVITY + ".call_multilang(\"13\")",
+            ACTIVITY + ".hideMore()", ACTIVITY + ".mainScreenFalse()",   // splash
+            ACTIVITY + ".mainScreenFalse()"));                          // title screen, when created
+        if (!lacking) expected.add(ACTIVITY + ".showMore()");           // title screen, 1.0 s in
+        expected.add(ACTIVITY + ".mainScreenTrue()");
+        check("launch, splash and title requests in order: " + launch, launch.equals(expected));
+        check("title screen reached", traceHas("scene Main_Screen"));
+        if (lacking) {
+            check("missing method skipped and logged",
+                  traceHas("log [jni] static method " + ACTIVITY + ".showMore()L" + ACTIVITY + "; not found"));
+        }
+
+        // Back key on the title screen (enabled after 3 s): the host's getInstance.
+        frames(200);
+        HostCalls.clear();
+        check("back key taken", StagekitRenderer.nativeKeyDown(4));
+        check("other keys left to the host", !StagekitRenderer.nativeKeyDown(24));
+        frames(2);
+        check("back key reaches getInstance: " + HostCalls.snapshot(),
+              HostCalls.snapshot().contains(ACTIVITY + ".getInstance()"));
+
+        // View scale from another thread: queued until the engine thread's next frame.
+        Thread ui = new Thread(() -> AndroidJNI.ScaleMyView("49"));
+        ui.start();
+        ui.join();
+        check("callback from another thread not run before the next frame", !traceHas("log 49 View Scale"));
+        frames(1);
+        check("queued view scale applied on the next frame", traceHas("log 49 View Scale"));
+        AndroidJNI.ScaleMyView("abc");
+        check("view scale without digits reads 0", traceHas("log 0 View Scale"));
+        AndroidJNI.ScaleMyView("99999999999999999999");
+        check("huge view scale clamps", traceHas("log 2147483647 View Scale"));
+
+        // Rewarded video: notice shown, flag persisted and flushed.
+        AndroidJNI.isAdColonyAdAvailable();
+        check("ad available notice", traceHas("log [messagebox] AdColony ad Available: AdColony ad Available"));
+        check("ad available stored", storeHas("bool isAdColonyAdAvailable=1"));
+        AndroidJNI.AdColonyVideoShown();
+        check("video shown notice", traceHas("log [messagebox] AdColony Video Compelte: AdColony Video Compelte"));
+        check("video shown stored", storeHas("bool isAdColonyAdAvailable=0"));
+        AndroidJNI.saveShareCallback();
+        check("share done logged", traceHas("log Sharing Done"));
+
+        // Analytics forwarding: the native hands each call back to the host class.
+        HostCalls.clear();
+        StagekitGoogleAnalytics.setTrackUncaughtExceptionsJni(true);
+        StagekitGoogleAnalytics.setDispatchIntervalJni(20);
+        StagekitGoogleAnalytics.setTrackerWithTrackingIdJni("UA-1-2");
+        StagekitGoogleAnalytics.sendScreenJni("BRWK_MAIN_SCREEN");
+        StagekitGoogleAnalytics.sendEventJni("c", "a", "l", 7);
+        StagekitGoogleAnalytics.setCustomDimensionJni(2, "v");
+        List<String> forwarded = new ArrayList<>(List.of(
+            ANALYTICS + ".setTrackUncaughtExceptions(true)", ANALYTICS + ".setDispatchInterval(20)",
+            ANALYTICS + ".setTrackerWithTrackingId(\"UA-1-2\")", ANALYTICS + ".sendScreen(\"BRWK_MAIN_SCREEN\")",
+            ANALYTICS + ".sendEvent(\"c\",\"a\",\"l\",7)"));
+        if (!lacking) forwarded.add(ANALYTICS + ".setCustomDimension(2,\"v\")");
+        check("analytics calls forwarded: " + HostCalls.snapshot(), HostCalls.snapshot().equals(forwarded));
+        if (lacking) {
+            check("missing analytics method logged",
+                  traceHas("log [GoogleAnalyticsJni] Failed to find static method of setCustomDimension"));
+        }
+
+        // Background and foreground, then the GL context re-created: no second launch.
+        HostCalls.clear();
+        StagekitRenderer.nativeOnPause();
+        frames(5);
+        StagekitRenderer.nativeOnResume();
+        renderer.onSurfaceCreated(1280, 800);
+        renderer.onSurfaceChanged(1280, 800);
+        frames(5);
+        check("context re-creation posts the foreground event", traceHas("notify name=\"event_come_to_foreground\""));
+        check("no second launch", !HostCalls.snapshot().contains(ACTIVITY + ".call_multilang(\"13\")"));
+        // The title screen's analytics hit is built; the shipped settings send nothing.
+        check("title screen view built", traceHas("analytics.hit screen=\"BRWK_MAIN_SCREEN\""));
+        check("nothing sent off the machine", !traceHas("http.get"));
+
+        System.out.println(failures == 0 ? "contract: all checks passed" : "contract: " + failures + " check(s) failed");
+        System.exit(failures == 0 ? 0 : 1);
+    }
+
+    static void frames(int n) {
+        for (int i = 0; i < n; i++) StagekitRenderer.nativeRender(1.0f / 60);
+    }
+
+    static void check(String what, boolean ok) {
+        System.out.println((ok ? "ok   " : "FAIL ") + what);
+        if (!ok) failures++;
+    }
+
+    static boolean traceHas(String... parts) {
+        try {
+            for (String line : Files.readAllLines(traceFile)) {
+                boolean all = true;
+                for (String p : parts) all &= line.contains(p);
+                if (all) return true;
+            }
+        } catch (IOException e) {
+            System.out.println("cannot read " + traceFile + ": " + e);
+        }
+        return false;
+    }
+
+    static boolean storeHas(String record) {
+        try {
+            return Files.exists(storeFile) && Files.readAllLines(storeFile).contains(record);
+        } catch (IOException e) {
+            return false;
+        }
+    }
+}
