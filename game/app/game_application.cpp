@@ -51,8 +51,9 @@ void persistedKeyHousekeeping() {
     auto& kv = store();
     // The bound is read again before every pass, as the host may rely on it.
     for (int i = kResetLoopStart; i <= kv.getInt(keys::kSpineResetData, 0); ++i) {
-        if (i >= kResetLoopCeiling) {
-            sk::log("[app] SpineResetData beyond %d, clean-up stopped there", kResetLoopCeiling);
+        if (i - kResetLoopStart >= kResetLoopMaxPasses) {
+            sk::log("[app] SpineResetData %d is beyond what the game writes; clean-up stopped after %d passes",
+                    kv.getInt(keys::kSpineResetData, 0), kResetLoopMaxPasses);
             break;
         }
         const std::string name = kv.getText(std::to_string(i), "");

@@ -16,9 +16,10 @@ struct DeviceProfile {
 /// Classifies a device by its exact frame size (float equality with the listed sizes).
 DeviceProfile classifyDevice(float width, float height);
 
-/// Highest i the launch clean-up loop visits, whatever the store claims ("SpineResetData" is
-/// always written back as 1000, so a larger value can only come from a damaged or foreign file).
-constexpr int kResetLoopCeiling = 100000;
+/// Most passes the launch clean-up loop makes, whatever bound the store holds. The game always
+/// writes the bound back as 1000 (one pass); a larger one can only come from a damaged or foreign
+/// file, and each pass flushes the store, so an unchecked bound could stall the launch for hours.
+constexpr int kResetLoopMaxPasses = 100;
 
 /// Runs the persisted-key housekeeping of the launch (the clean-up loop and the three writes
 /// after it), each write flushed.
