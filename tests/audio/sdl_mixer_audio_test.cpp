@@ -84,9 +84,12 @@ TEST_F(SdlAudioTest, PlayAndStopByIdWithTheRecordingBackendsTraceLines) {
 TEST_F(SdlAudioTest, AFinishedSoundIsSeenAndItsIdNeverStopsTheChannelsNextSound) {
     SdlMixerAudio& a = open(1);
     ASSERT_TRUE(audio_);
+    auto started = std::chrono::steady_clock::now();
     SoundId first = a.playEffect("short.mp3", false);
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(framesUntil([&] { return !a.isEffectPlaying(first); }));
+    // It really was decoded: 0.15 s of sound cannot be over sooner than 0.1 s.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
     EXPECT_EQ(a.activeEffects(), 0);
 
     SoundId second = a.playEffect("long.mp3", true);  // the only channel again

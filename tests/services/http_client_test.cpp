@@ -150,22 +150,25 @@ TEST_F(HttpTest, RefusedConnectionsAndForbiddenSchemesFail) {
     LoopbackServer plain([](int fd, const std::string&, const std::atomic<bool>& stop) {
         reply(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", stop);
     });
-    const std::pair<const char*, std::string> cases[] = {
-        {"refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/"},
-        {"local file", "file:///etc/hostname"},
-        {"other protocol", "ftp://127.0.0.1:" + std::to_string(plain.port()) + "/"},
-        {"not a url", "::::"},
-        {"https to a server without TLS", plain.url("/", "https")},
+    struct Case { const char* name; std::string url; const char* errorPart; };
+    const Case cases[] = {
+        {"refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/", "connect"},
+        {"local file", "file:///etc/hostname", "not supported"},
+        {"other protocol", "ftp://127.0.0.1:" + std::to_string(plain.port()) + "/", "not supported"},
+        {"not a url", "::::", ""},
+        // The TLS layer is in use: the plain-text answer fails the handshake.
+        {"https to a server without TLS", plain.url("/", "https"), "SSL"},
     };
-    for (auto& [name, url] : cases) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         HttpClient client(testOptions());
-        auto r = fetch(client, url);
+        auto r = fetch(client, c.url);
         ASSERT_TRUE(r.has_value());
         EXPECT_FALSE(r->succeeded);
         EXPECT_EQ(r->status, 0);
         EXPECT_FALSE(r->error.empty());
         EXPECT_EQ(r->body, "");
+        EXPECT_NE(r->error.find(c.errorPart), std::string::npos) << r->error;
     }
 }
 

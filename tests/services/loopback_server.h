@@ -1,5 +1,6 @@
 // A tiny HTTP-ish server on 127.0.0.1 (port chosen by the system) for the HTTP client tests.
-// Each connection is handed to the test's handler with the request head already read; the
+// Each connection is handed to the test's handler with the request head already read (or the
+// first bytes of a TLS handshake); the
 // handler writes whatever it likes (a reply, garbage, nothing) and returns. It runs on the
 // server's own thread, one connection at a time, and must return once `stop` turns true.
 #pragma once
@@ -97,6 +98,7 @@ private:
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) break;
             head.append(buf, (size_t)n);
+            if ((unsigned char)head[0] == 0x16) break;  // a TLS handshake: there is no head to wait for
         }
         return head;
     }
