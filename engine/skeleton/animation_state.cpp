@@ -1,0 +1,170 @@
+#include "engine/skeleton/animation_state.h"
+
+#include "engine/core/log.h"
+
+#include <cmath>
+
+namespace sk {
+
+float TrackEntry::getAnimationTime() const {
+    float d = animation_->duration;
+    if (loop && d > 0) {
+        float t = std::fmod(trackTime, d);
+        return t < 0 ? t + d : t;
+    }
+    return std::min(trackTime, d);
+}
+
+const Animation* AnimationState::find(const std::string& name, const char* call) const {
+    const Animation* a = data_->findAnimation(name);
+    if (!a) log("[skeleton] %s: no animation named '%s'", call, name.c_str());
+    return a;
+}
+
+bool AnimationState::checkTrack(int track, const char* call) const {
+    if (track >= 0 && track < kMaxTracks) return true;
+    log("[skeleton] %s: track %d out of range", call, track);
+    return false;
+}
+
+RefPtr<TrackEntry> AnimationState::setAnimation(int track, const std::string& name, bool loop) {
+    if (!checkTrack(track, "setAnimation")) return nullptr;
+    const Animation* anim = find(name, "setAnimation");
+    if (!anim) return nullptr;
+    if ((int)tracks_.size() <= track) tracks_.resize(track + 1);
+    RefPtr<TrackEntry> entry(new TrackEntry(anim, track));
+    entry->loop = loop;
+    RefPtr<TrackEntry>& slot = tracks_[track];
+    if (slot) {
+        entry->mixDuration = getMix(&slot->getAnimation(), anim);
+        slot->next.reset();
+        if (slot->applied_) {
+            entry->mixingFrom = slot;
+            slot->mixingFrom.reset();  // one fade at a time: the older one is already on its way out
+        } else {
+            entry->mixingFrom = slot->mixingFrom;  // never shown: replaced, not faded
+        }
+    }
+    slot = entry;
+    return entry;
+}
+
+RefPtr<TrackEntry> AnimationState::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    if (!checkTrack(track, "addAnimation")) return nullptr;
+    const Animation* anim = find(name, "addAnimation");
+    if (!anim) return nullptr;
+    TrackEntry* last = getCurrent(track);
+    while (last && last->next) last = last->next.get();
+    if (!last) {
+        RefPtr<TrackEntry> e = setAnimation(track, name, loop);
+        e->delay = delay > 0 ? delay : 0;
+        return e;
+    }
+    RefPtr<TrackEntry> entry(new TrackEntry(anim, track));
+    entry->loop = loop;
+    entry->mixDuration = getMix(&last->getAnimation(), anim);
+    if (delay <= 0) {
+        float d = last->getAnimation().duration;
+        if (d > 0) {
+            if (last->loop) delay += d * (1 + std::floor(last->trackTime / d));
+            else delay += std::max(d, last->trackTime);
+            delay -= entry->mixDuration;
+        } else {
+            delay = last->trackTime;
+        }
+        if (delay < 0) delay = 0;
+    }
+    entry->delay = delay;
+    last->next = entry;
+    return entry;
+}
+
+TrackEntry* AnimationState::getCurrent(int track) const {
+    if (track < 0 || track >= (int)tracks_.size()) return nullptr;
+    return tracks_[track].get();
+}
+
+void AnimationState::clearTrack(int track) {
+    if (track < 0 || track >= (int)tracks_.size()) return;
+    if (TrackEntry* e = tracks_[track].get()) {
+        e->next.reset();
+        e->mixingFrom.reset();
+    }
+    tracks_[track].reset();
+}
+
+void AnimationState::clearTracks() {
+    for (int i = 0; i < (int)tracks_.size(); ++i) clearTrack(i);
+    tracks_.clear();
+}
+
+void AnimationState::update(float dt) {
+    const float delta = dt * timeScale_;
+    for (RefPtr<TrackEntry>& slot : tracks_) {
+        if (!slot) continue;
+        TrackEntry* e = slot.get();
+        float eDelta = delta * e->timeScale;
+        if (e->delay > 0) {
+            // Waiting on an empty track: only the part of dt past the delay plays.
+            e->delay -= eDelta;
+            if (e->delay > 0) continue;
+            eDelta = -e->delay;
+            e->delay = 0;
+        }
+        e->trackTime += eDelta;
+        if (e->mixingFrom) e->mixTime += delta;
+        // Start every queued entry whose delay has passed; a large dt may pass several.
+        while (e->next && e->trackTime >= e->next->delay) {
+            RefPtr<TrackEntry> n = e->next;
+            float over = e->trackTime - n->delay;  // in e's time
+            float real = e->timeScale != 0 ? over / e->timeScale : 0;
+            n->trackTime = real * n->timeScale;
+            n->delay = 0;
+            n->mixTime = real;
+            e->next.reset();
+            if (e->applied_) {
+                n->mixingFrom = slot;
+                e->mixingFrom.reset();
+            } else {
+                n->mixingFrom = e->mixingFrom;
+            }
+            slot = n;
+            e = n.get();
+        }
+    }
+}
+
+void AnimationState::apply(Skeleton& skeleton) {
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        TrackEntry* e = tracks_[i].get();
+        if (!e || e->delay > 0) continue;
+        MixBlend blend = i == 0 ? MixBlend::First : MixBlend::Replace;
+        float alpha = 1;
+        if (TrackEntry* from = e->mixingFrom.get()) {
+            float a = e->mixDuration > 0 ? std::min(1.0f, e->mixTime / e->mixDuration) : 1.0f;
+            if (a >= 1) {
+                skeleton.resetKeyed(from->getAnimation());
+                e->mixingFrom.reset();
+            } else {
+                skeleton.apply(from->getAnimation(), from->getAnimationTime(), 1 - a, MixBlend::Setup);
+                alpha = a;
+            }
+        }
+        skeleton.apply(e->getAnimation(), e->getAnimationTime(), alpha, blend);
+        e->applied_ = true;
+    }
+}
+
+void AnimationState::setMix(const std::string& from, const std::string& to, float seconds) {
+    mixes_[{from, to}] = seconds;
+}
+
+float AnimationState::getMix(const Animation* from, const Animation* to) const {
+    if (from && to) {
+        auto it = mixes_.find({from->name, to->name});
+        if (it != mixes_.end()) return it->second;
+    }
+    return defaultMix_;
+}
+
+}  // namespace sk

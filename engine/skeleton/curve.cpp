@@ -1,0 +1,61 @@
+// Curve evaluation for timelines. Bezier segments are solved (bisection on the monotone x of the
+// cubic) rather than sampled into line segments, so a value at a known time is exact to float
+// precision.
+#include "engine/skeleton/skeleton_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sk {
+namespace {
+
+inline float cubic(float p0, float p1, float p2, float p3, float s) {
+    float r = 1 - s;
+    return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
+}
+
+// y of the cubic through (x0,y0) (cx1,cy1) (cx2,cy2) (x1,y1) where its x equals `x`. Handle x
+// values are clamped into [x0, x1] so x is monotone and the bisection is well defined.
+float solveBezier(float x0, float y0, float cx1, float cy1, float cx2, float cy2, float x1, float y1, float x) {
+    cx1 = std::clamp(cx1, x0, x1);
+    cx2 = std::clamp(cx2, x0, x1);
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 32; ++i) {
+        float mid = (lo + hi) * 0.5f;
+        if (cubic(x0, cx1, cx2, x1, mid) < x) lo = mid;
+        else hi = mid;
+    }
+    return cubic(y0, cy1, cy2, y1, (lo + hi) * 0.5f);
+}
+
+}  // namespace
+
+float wrapDegrees(float d) { return d - 360.0f * std::floor(d / 360.0f + 0.5f); }
+
+int Timeline::keyAt(float time) const {
+    // Last key whose time is <= time.
+    auto it = std::upper_bound(times.begin(), times.end(), time);
+    return (int)(it - times.begin()) - 1;
+}
+
+float Timeline::valueAt(float time, int i) const {
+    int k = keyAt(time);
+    if (k < 0) k = 0;
+    const float v0 = values[(size_t)k * stride + i];
+    if ((size_t)k + 1 >= times.size()) return v0;
+    const Curve& c = curves[(size_t)k * stride + i];
+    if (c.kind == Curve::Stepped) return v0;
+    const float t0 = times[k], t1 = times[k + 1];
+    float v1 = values[(size_t)(k + 1) * stride + i];
+    if (wrapRotation) v1 = v0 + wrapDegrees(v1 - v0);
+    if (t1 <= t0) return v1;
+    if (c.kind == Curve::Linear) return v0 + (v1 - v0) * ((time - t0) / (t1 - t0));
+    if (normalised) {
+        float p = (time - t0) / (t1 - t0);
+        float y = solveBezier(0, 0, c.cx1, c.cy1, c.cx2, c.cy2, 1, 1, p);
+        return v0 + (v1 - v0) * y;
+    }
+    return solveBezier(t0, v0, c.cx1, c.cy1, c.cx2, c.cy2, t1, v1, time);
+}
+
+}  // namespace sk

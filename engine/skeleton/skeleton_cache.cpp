@@ -1,0 +1,147 @@
+#include "engine/skeleton/skeleton_cache.h"
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/render/image.h"
+#include "engine/runtime/director.h"
+
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+namespace sk {
+namespace {
+
+using Key = std::tuple<std::string, std::string, float>;
+std::map<Key, RefPtr<SkeletonAsset>>& cache() {
+    static std::map<Key, RefPtr<SkeletonAsset>> c;
+    return c;
+}
+
+std::string folderOf(const std::string& name) {
+    size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// An asset name, or failing that a path on disk (the inspect tool passes paths).
+std::optional<std::string> readText(const std::string& name) {
+    if (files::assetExists(name)) return files::readAssetText(name);
+    if (auto bytes = files::readFile(name)) return std::string(bytes->begin(), bytes->end());
+    files::reportMissingAsset(name);
+    return std::nullopt;
+}
+
+// Page images come through the texture cache; a page marked premultiplied is decoded as is so
+// it is not premultiplied twice.
+RefPtr<Texture> loadPage(const std::string& name, bool pma) {
+    TextureCache& tc = Director::get().textureCache();
+    if (!pma || tc.contains(name)) return tc.get(name);
+    auto bytes = files::readAsset(name);
+    if (!bytes) return nullptr;
+    auto img = decodePng(bytes->data(), bytes->size(), false);
+    if (!img) return nullptr;
+    img->premultiplied = true;
+    RefPtr<Texture> t = Texture::fromImage(std::move(*img), name);
+    if (t) tc.add(name, t);
+    return t;
+}
+
+}  // namespace
+
+RefPtr<SkeletonData> readSkeletonFiles(const std::string& json, const std::string& atlas, float scale,
+                                       std::string& error, std::string* skipped) {
+    auto atlasText = readText(atlas);
+    if (!atlasText) {
+        error = atlas + ": cannot read the file";
+        return nullptr;
+    }
+    std::string why;
+    auto parsed = Atlas::parse(*atlasText, why);
+    if (!parsed) {
+        error = atlas + ": " + why;
+        return nullptr;
+    }
+    auto jsonText = readText(json);
+    if (!jsonText) {
+        error = json + ": cannot read the file";
+        return nullptr;
+    }
+    RefPtr<SkeletonData> data = SkeletonData::parse(*jsonText, std::move(*parsed), scale, why, skipped);
+    if (!data) error = json + ": " + why;
+    return data;
+}
+
+RefPtr<SkeletonAsset> loadSkeletonAsset(const std::string& json, const std::string& atlas, float scale) {
+    Key key{json, atlas, scale};
+    auto it = cache().find(key);
+    if (it != cache().end()) return it->second;
+
+    std::string error, skipped;
+    RefPtr<SkeletonData> data = readSkeletonFiles(json, atlas, scale, error, &skipped);
+    if (!data) {
+        log("[skeleton] %s", error.c_str());
+        return nullptr;
+    }
+    auto asset = make<SkeletonAsset>();
+    const std::string folder = folderOf(atlas);
+    bool resized = false;
+    for (size_t i = 0; i < data->atlas.pages.size(); ++i) {
+        const AtlasPage& page = data->atlas.pages[i];
+        RefPtr<Texture> tex = loadPage(folder + page.name, page.pma);
+        if (!tex) {
+            log("[skeleton] %s: atlas page '%s' cannot be loaded", atlas.c_str(), page.name.c_str());
+            return nullptr;
+        }
+        if (page.width <= 0 || page.height <= 0) {
+            data->atlas.setPageSize((int)i, tex->width(), tex->height());
+            resized = true;
+        }
+        asset->pages.push_back(tex);
+    }
+    if (resized) data->refreshUVs();
+    if (!skipped.empty()) log("[skeleton] %s: skipped %s", json.c_str(), skipped.c_str());
+    asset->data = data;
+    cache()[key] = asset;
+    return asset;
+}
+
+void removeUnusedSkeletons() {
+    for (auto it = cache().begin(); it != cache().end();) {
+        if (it->second->refCount() == 1) it = cache().erase(it);
+        else ++it;
+    }
+}
+
+void clearSkeletonCache() { cache().clear(); }
+size_t cachedSkeletonCount() { return cache().size(); }
+
+std::string describeSkeleton(const std::string& json, const std::string& atlas, bool& ok) {
+    std::string error, skipped;
+    RefPtr<SkeletonData> d = readSkeletonFiles(json, atlas, 1, error, &skipped);
+    ok = (bool)d;
+    if (!d) return "cannot read skeleton: " + error + "\n";
+    std::string out;
+    char buf[1024];
+    auto line = [&](const char* fmt, auto... args) {
+        std::snprintf(buf, sizeof buf, fmt, args...);
+        out += buf;
+    };
+    line("skeleton %s (editor version %s)\n", json.c_str(), d->version.empty() ? "unknown" : d->version.c_str());
+    line("atlas %s: %zu page(s), %zu region(s)\n", atlas.c_str(), d->atlas.pages.size(), d->atlas.regions.size());
+    for (const AtlasPage& p : d->atlas.pages) line("  page %s %dx%d%s\n", p.name.c_str(), p.width, p.height, p.pma ? " pma" : "");
+    line("bones: %zu\n", d->bones.size());
+    for (const BoneData& b : d->bones)
+        line("  %s%s%s at (%g, %g) rotation %g scale (%g, %g)\n", b.name.c_str(), b.parent >= 0 ? " <- " : "",
+             b.parent >= 0 ? d->bones[b.parent].name.c_str() : "", b.x, b.y, b.rotation, b.scaleX, b.scaleY);
+    line("slots: %zu\n", d->slots.size());
+    for (const SlotData& s : d->slots)
+        line("  %s on %s, attachment %s\n", s.name.c_str(), d->bones[s.bone].name.c_str(),
+             s.attachmentName.empty() ? "(none)" : s.attachmentName.c_str());
+    line("animations: %zu\n", d->animations.size());
+    for (const Animation& a : d->animations)
+        line("  %s %.3f s, %zu timeline(s)\n", a.name.c_str(), a.duration, a.timelines.size());
+    if (!skipped.empty()) out += "skipped: " + skipped + "\n";
+    return out;
+}
+
+}  // namespace sk

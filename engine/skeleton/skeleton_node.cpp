@@ -1,0 +1,134 @@
+#include "engine/skeleton/skeleton_node.h"
+
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sk {
+namespace {
+
+BlendFunc blendOf(SlotBlend b) {
+    switch (b) {
+    case SlotBlend::Additive: return {BlendFactor::One, BlendFactor::One};
+    case SlotBlend::Multiply: return {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
+    case SlotBlend::Screen: return {BlendFactor::One, BlendFactor::OneMinusSrcColor};
+    case SlotBlend::Normal: break;
+    }
+    return kBlendNormal;
+}
+
+uint8_t toByte(float v) { return (uint8_t)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
+
+}  // namespace
+
+SkeletonNode::SkeletonNode(RefPtr<SkeletonAsset> asset)
+    : asset_(std::move(asset)), skeleton_(std::make_unique<Skeleton>(asset_->data)), state_(asset_->data) {}
+
+RefPtr<SkeletonNode> SkeletonNode::create(const std::string& json, const std::string& atlas, float scale) {
+    RefPtr<SkeletonAsset> asset = loadSkeletonAsset(json, atlas, scale);
+    if (!asset) return nullptr;
+    return createWithAsset(asset);
+}
+
+RefPtr<SkeletonNode> SkeletonNode::createWithAsset(RefPtr<SkeletonAsset> asset) {
+    if (!asset || !asset->data) return nullptr;
+    return RefPtr<SkeletonNode>(new SkeletonNode(std::move(asset)));
+}
+
+RefPtr<TrackEntry> SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
+    return state_.setAnimation(track, name, loop);
+}
+
+RefPtr<TrackEntry> SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    return state_.addAnimation(track, name, loop, delay);
+}
+
+std::string SkeletonNode::currentAnimationName(int track) const {
+    TrackEntry* e = state_.getCurrent(track);
+    return e ? e->getAnimationName() : std::string();
+}
+
+void SkeletonNode::setToSetupPose() {
+    skeleton_->setToSetupPose();
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonNode::setBonesToSetupPose() {
+    skeleton_->setBonesToSetupPose();
+    skeleton_->updateWorldTransform();
+}
+
+void SkeletonNode::setSlotsToSetupPose() { skeleton_->setSlotsToSetupPose(); }
+
+std::vector<std::string> SkeletonNode::animationNames() const {
+    std::vector<std::string> names;
+    for (const Animation& a : data().animations) names.push_back(a.name);
+    return names;
+}
+
+void SkeletonNode::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+    updateWorldTransform();  // posed before the first frame draws
+}
+
+void SkeletonNode::update(float dt) {
+    state_.update(dt * timeScale_);
+    updateWorldTransform();
+}
+
+void SkeletonNode::updateWorldTransform() {
+    state_.apply(*skeleton_);
+    skeleton_->updateWorldTransform();
+}
+
+Rect SkeletonNode::getSkeletonBounds() const {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const Slot& s : skeleton_->slots()) {
+        if (s.attachment < 0) continue;
+        const Attachment& a = data().attachments[s.attachment];
+        if (!a.region) continue;
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = s.bone().localToWorld({a.offsets[i * 2], a.offsets[i * 2 + 1]});
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    if (minX > maxX) return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+void SkeletonNode::draw(Renderer& r, const Affine& world, uint8_t opacity) {
+    const SkeletonData& d = data();
+    const Color3B tint = getColor();
+    const Color4F& sc = skeleton_->color;
+    const float nodeR = sc.r * tint.r / 255.0f, nodeG = sc.g * tint.g / 255.0f, nodeB = sc.b * tint.b / 255.0f;
+    const float nodeA = sc.a * opacity / 255.0f;
+    for (int index : skeleton_->drawOrder()) {
+        const Slot& slot = skeleton_->slots()[index];
+        if (slot.attachment < 0) continue;
+        const Attachment& a = d.attachments[slot.attachment];
+        if (!a.region || a.atlasRegion < 0) continue;
+        const AtlasRegion& region = d.atlas.regions[a.atlasRegion];
+        Texture* tex = asset_->pages[region.page].get();
+        const float alpha = nodeA * slot.color.a * a.color.a;
+        if (alpha <= 0) continue;
+        // Premultiplied: rgb carries the final alpha.
+        const Color4B col{toByte(nodeR * slot.color.r * a.color.r * alpha), toByte(nodeG * slot.color.g * a.color.g * alpha),
+                          toByte(nodeB * slot.color.b * a.color.b * alpha), toByte(alpha)};
+        const Bone& bone = slot.bone();
+        Vertex corner[4];  // BL, UL, UR, BR as the attachment stores them
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = bone.localToWorld({a.offsets[i * 2], a.offsets[i * 2 + 1]});
+            p = world.apply(p);
+            corner[i] = {p.x, p.y, a.uvs[i * 2], a.uvs[i * 2 + 1], col};
+        }
+        const Vertex quad[4] = {corner[0], corner[3], corner[1], corner[2]};  // BL, BR, TL, TR
+        r.drawQuad(tex, blendOf(slot.data().blend), quad);
+    }
+}
+
+}  // namespace sk
