@@ -4,6 +4,7 @@
 #include "engine/core/trace.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/runtime/director.h"
+#include "engine/services/http_client.h"
 #include "game/app/game_application.h"
 #include "game/platform/demo_class.h"
 
@@ -39,6 +40,8 @@ void surfaceChanged(int width, int height) {
 
 void frame(float dt) {
     sk::host::pumpCallbacks();
+    // Analytics replies (and any other HTTP reply) run between frames, on this thread.
+    sk::HttpClient::get().dispatchReplies();
     sk::Director::get().mainLoop(dt);
 }
 

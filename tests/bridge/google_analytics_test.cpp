@@ -3,6 +3,7 @@
 #include "engine/core/trace.h"
 #include "engine/runtime/director.h"
 #include "engine/services/http_client.h"
+#include "game/app/game_entry.h"
 #include "game/platform/google_analytics.h"
 #include "loopback_server.h"
 
@@ -161,6 +162,21 @@ TEST_F(AnalyticsSend, SceneLeftBeforeTheReplyStillGetsItsCallback) {
     EXPECT_EQ(replies, 1);
     EXPECT_TRUE(gone) << "released once its reply was delivered";
     EXPECT_EQ(log.lines.front(), "POST test1 completed");
+}
+
+// The game's frame is what delivers replies on a device: no reply without it.
+TEST_F(AnalyticsSend, TheGameFrameDeliversTheReply) {
+    LoopbackServer server(200, "ok");
+    ga::setSettings({"UA-1-1", "N", server.address()});
+    LogCapture log;
+    GoogleAnalytics::create()->call_google_analytics("BRWK_level_screen");
+    for (int i = 0; i < 1000 && log.lines.empty(); ++i) {
+        game::frame(1 / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0], "POST test1 completed");
+    EXPECT_EQ(sk::HttpClient::get().pendingCount(), 0u);
 }
 
 TEST_F(AnalyticsSend, FailedRequestLogsTheError) {
