@@ -15,16 +15,15 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 
 // --- sequence -------------------------------------------------------------------------------
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
-    actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
+    std::vector<Step> steps;
     float total = 0;
-    std::vector<float> ends;
     for (auto& a : actions) {
+        if (!a) continue;
         total += a->getDuration();
-        ends.push_back(total);
+        steps.push_back({std::move(a), total});
     }
     RefPtr<Sequence> s(new Sequence(total));
-    s->actions_ = std::move(actions);
-    s->ends_ = std::move(ends);
+    s->steps_ = std::move(steps);
     return s;
 }
 
@@ -36,15 +35,15 @@ void Sequence::startWithTarget(Node* t) {
 
 void Sequence::update(float t) {
     float T = t * duration_;
-    while (target_ && current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_].get();  // the sequence keeps its children alive
+    while (target_ && current_ < steps_.size()) {
+        const Step& st = steps_[current_];
+        FiniteTimeAction* a = st.action.get();  // the sequence keeps its children alive
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
-        float start = current_ ? ends_[current_ - 1] : 0;
-        float end = ends_[current_];
-        if (t >= 1 || T >= end) {
+        float start = current_ ? steps_[current_ - 1].end : 0;
+        if (t >= 1 || T >= st.end) {
             a->update(1);
             if (!target_) return;  // the step stopped this sequence
             a->stop();
@@ -52,25 +51,29 @@ void Sequence::update(float t) {
             currentStarted_ = false;
             continue;
         }
-        a->update(end > start ? (T - start) / (end - start) : 1);
+        a->update(st.end > start ? (T - start) / (st.end - start) : 1);
         return;
     }
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < actions_.size()) {
+    if (currentStarted_ && current_ < steps_.size()) {
         currentStarted_ = false;
-        actions_[current_]->stop();
+        steps_[current_].action->stop();
     }
     ActionInterval::stop();
 }
 
-RefPtr<Action> Sequence::clone() const { return create(cloneAll(actions_)); }
+RefPtr<Action> Sequence::clone() const {
+    std::vector<RefPtr<FiniteTimeAction>> list;
+    for (auto& st : steps_) list.push_back(refCast<FiniteTimeAction>(st.action->clone()));
+    return create(std::move(list));
+}
 
 RefPtr<Action> Sequence::reverse() const {
     std::vector<RefPtr<FiniteTimeAction>> rev;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        auto r = refCast<FiniteTimeAction>((*it)->reverse());
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+        auto r = refCast<FiniteTimeAction>(it->action->reverse());
         if (!r) return nullptr;
         rev.push_back(r);
     }

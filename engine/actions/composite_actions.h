@@ -18,12 +18,15 @@ public:
     void stop() override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
-    size_t size() const { return actions_.size(); }
+    size_t size() const { return steps_.size(); }
 
 private:
     explicit Sequence(float d) : ActionInterval(d) {}
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<float> ends_;  // cumulative end time of each child
+    struct Step {
+        RefPtr<FiniteTimeAction> action;
+        float end;  // cumulative end time
+    };
+    std::vector<Step> steps_;  // one array: a step touches one allocation, not two
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
