@@ -36,6 +36,7 @@ Harness::Harness(HarnessOptions o) {
     d.setFrameSize(o.frameWidth, o.frameHeight);
     d.setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
     d.setDrawingEnabled(o.drawing);
+    frame_ = o.frame;
     trace::setSink([this](const char* kind, const std::string& fields) {
         trace_.push_back({Director::get().getTotalTime(), kind, fields});
     });
@@ -65,7 +66,10 @@ Harness::~Harness() {
 }
 
 void Harness::frames(int n) {
-    for (int i = 0; i < n; ++i) Director::get().mainLoop(kFrame);
+    for (int i = 0; i < n; ++i) {
+        if (frame_) frame_(kFrame);
+        else Director::get().mainLoop(kFrame);
+    }
 }
 
 void Harness::advance(float seconds) {

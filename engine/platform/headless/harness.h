@@ -22,6 +22,9 @@ struct HarnessOptions {
     std::string assetRoot;                        ///< empty: the build's resources/
     std::unique_ptr<Renderer> renderer;           ///< empty: the null renderer
     bool drawing = true;                          ///< run the draw step every frame
+    /// What one frame runs; empty: Director::mainLoop. Game tests pass the game's own frame
+    /// entry so host callbacks and HTTP replies are delivered between frames as on a device.
+    std::function<void(float)> frame;
 };
 
 struct TraceLine {
@@ -76,6 +79,7 @@ private:
     std::vector<std::string> log_;
     std::function<void()> toBackground_, toForeground_;
     std::string writable_;
+    std::function<void(float)> frame_;
     int touchId_ = 1;
 };
 
