@@ -17,7 +17,7 @@ def hills(w, h, top, col, amp, n, phase=0.0):
 def farm_backdrop(w, h, p):
     """The title screen's farm: sky, sun, far hills, a red barn, a fence and a green field."""
     body = rect(0, 0, w, h, fill="sky") + rect(0, h * 0.35, w, h * 0.25, fill="sky2", op=0.6)
-    body += circle(w * 0.8, h * 0.16, h * 0.07, fill="yellow") + circle(w * 0.8, h * 0.16, h * 0.1, fill="yellow", op=0.3)
+    body += circle(w * 0.54, h * 0.12, h * 0.07, fill="yellow") + circle(w * 0.54, h * 0.12, h * 0.1, fill="yellow", op=0.3)
     body += hills(w, h, h * 0.52, c("mount"), h * 0.12, 3, 1.0)
     body += hills(w, h, h * 0.6, c("hill_d"), h * 0.07, 4, 0.3)
     body += hills(w, h, h * 0.68, c("hill"), h * 0.05, 5, 2.0)
@@ -234,6 +234,13 @@ def belt(w, h, p):
         half = w * (0.15 + 0.15 * t)
         body += line([(w / 2 - half + 6, y), (w / 2 + half - 6, y)], stroke="gray", sw=max(3, h * 0.03))
     return body
+
+
+@look
+def ramp_floor(w, h, p):
+    """The dark floor of the ramp, seen between the rails behind the belt."""
+    o = ow(w, h) * 0.5
+    return poly([(w * 0.1, h), (w * 0.3, 0), (w * 0.7, 0), (w * 0.9, h)], fill="blue_d", stroke="ink", sw=o)
 
 
 @look

@@ -143,18 +143,23 @@ def p_leg(w, h):
     return blackpart(w, h) + ellipse(w / 2, h * 0.8, w * 0.25, h * 0.1, fill="gray_d")
 
 
-def p_hose(w, h):
+def p_can(w, h):
+    """A watering can with its spout to the left, where the shower spray leaves."""
     o = O(w, h)
-    return (rect(w * 0.1, h * 0.35, w * 0.6, h * 0.3, r=h * 0.1, fill="green", stroke="ink", sw=o) +
-            poly([(w * 0.6, h * 0.25), (w * 0.95, h * 0.1), (w * 0.95, h * 0.9), (w * 0.6, h * 0.75)],
-                 fill="yellow", stroke="ink", sw=o))
+    return group(poly([(w * 0.55, h * 0.55), (w * 0.95, h * 0.12), (w * 0.99, h * 0.22), (w * 0.62, h * 0.72)],
+                 fill="teal_d", stroke="ink", sw=o) +
+            path("M %s %s Q %s %s %s %s" % (f(w * 0.12), f(h * 0.35), f(w * 0.3), f(-h * 0.05), f(w * 0.5), f(h * 0.35)),
+                 stroke="ink", sw=o * 1.6) +
+            rect(w * 0.08, h * 0.32, w * 0.5, h * 0.6, r=w * 0.08, fill="teal", stroke="ink", sw=o) +
+            ellipse(w * 0.95, h * 0.15, w * 0.06, h * 0.1, fill="yellow", stroke="ink", sw=o * 0.7),
+                 "translate(%s 0) scale(-1 1)" % f(w))
 
 
 @figure
 def panda(opt):
     bones = [bone("root"), bone("hip", "root", 0, 95), bone("body", "hip"),
              bone("leg_l", "hip", -45, -5, length=80), bone("leg_r", "hip", 45, -5, length=80),
-             bone("arm_l", "body", -78, 120, length=90), bone("arm_r", "body", 78, 120, -30, length=90),
+             bone("arm_l", "body", -68, 118, length=90), bone("arm_r", "body", 78, 120, 20, length=90),
              bone("head", "body", 0, 140), bone("ear_l", "head", -70, 150), bone("ear_r", "head", 70, 150),
              bone("eye_l", "head", -40, 92), bone("eye_r", "head", 40, 92), bone("mouth", "head", 0, 45)]
     parts = [
@@ -165,8 +170,8 @@ def panda(opt):
         part("eye_l", "eye_l", "eye", 54, 62, p_eye, extra=[extra("eye_closed", 54, 62, p_eye_closed)]),
         part("eye_r", "eye_r", "eye", 54, 62, p_eye, extra=[extra("eye_closed", 54, 62, p_eye_closed)]),
         part("mouth", "mouth", "mouth_smile", 50, 26, p_mouth, extra=[extra("mouth_open", 46, 40, p_mouth_open)]),
-        part("hose", "arm_r", "hose", 70, 40, p_hose, -2, -92, rotation=150),
         part("arm_r", "arm_r", "arm", 52, 112, blackpart, 0, -45),
+        part("can", "arm_r", "can", 110, 90, p_can, 0, -105, rotation=-20),
     ]
     blink = att((0, "eye"), (0.3, "eye_closed"), (0.45, "eye"), (0.6, "eye_closed"), (0.75, "eye"))
     anims = {
@@ -235,17 +240,17 @@ def b_tail(w, h):
 
 def b_leg(w, h):
     o = O(w, h)
-    return (rect(w * 0.42, 0, w * 0.16, h * 0.8, fill="orange", stroke="ink", sw=o * 0.6) +
+    return (rect(w * 0.38, 0, w * 0.24, h * 0.8, fill="orange", stroke="ink", sw=o * 0.6) +
             poly([(w * 0.1, h - o), (w * 0.5, h * 0.7), (w * 0.9, h - o)], fill="orange", stroke="ink", sw=o * 0.6))
 
 
 @figure
 def bird(opt):
-    bones = [bone("root"), bone("body", "root", 0, 200), bone("leg_l", "root", -40, 70), bone("leg_r", "root", 40, 70),
+    bones = [bone("root"), bone("body", "root", 0, 200), bone("leg_l", "body", -40, -130), bone("leg_r", "body", 40, -130),
              bone("tail", "body", -170, 20), bone("wing_back", "body", 10, 60), bone("head", "body", 140, 120),
              bone("beak", "head", 110, 0), bone("eye", "head", 40, 30), bone("wing_front", "body", -10, 40)]
     parts = [
-        part("leg_l", "leg_l", "leg", 60, 90, b_leg, 0, -30), part("leg_r", "leg_r", "leg", 60, 90, b_leg, 0, -30),
+        part("leg_l", "leg_l", "leg", 80, 100, b_leg, 0, -30), part("leg_r", "leg_r", "leg", 80, 100, b_leg, 0, -30),
         part("tail", "tail", "tail", 200, 150, b_tail, -60, 0),
         part("wing_back", "wing_back", "wing", 240, 130, b_wing, -40, 30, rotation=20),
         part("body", "body", "body", 380, 290, b_body),
@@ -315,7 +320,7 @@ def m_land(w, h):
     body += rect(x0, y0 - 18, x1 - x0, 6, fill="wood_d")
     # bushes and flowers scattered on the grass
     for i, (X, Y) in enumerate(((40, 420), (380, 560), (650, 480), (980, 380), (700, 210), (330, 220),
-                                (1100, 120), (-200, 560), (600, 650), (-150, 420))):
+                                (1100, 120), (-200, 560), (560, 600), (-150, 420))):
         x, y = D(X, Y)
         body += blob(x, y, 26, 12, 5, 14, fill="leaf_d") + blob(x, y - 4, 22, 10, 5, 12, fill="leaf")
         body += circle(x + 8, y - 10, 4, fill=("pink", "yellow", "white", "red")[i % 4])
@@ -476,15 +481,16 @@ def robot_anims(arms):
     else:
         hearts = att((0, "eye_heart"))
         a["Heart_1"] = {"bones": {"heart": scl((0, 0, 0), (0.35, 1.25, 1.25), (0.55, 1, 1), (1.5, 1, 1)),
-                                  "bone4": rot((0, 0), (0.35, -55), (1.5, -55)),
-                                  "bone5": rot((0, 0), (0.35, 55), (1.5, 55)),
+                                  "bone4": rot((0, 0), (0.35, -140), (1.5, -140)),
+                                  "bone5": rot((0, 0), (0.35, 140), (1.5, 140)),
                                   "body": mov((0, 0, 0), (0.35, 0, 25), (0.7, 0, 0), (1.5, 0, 0))},
                         "slots": {"heart": att((0, "heart")), "eye_l": hearts, "eye_r": hearts}}
         h2 = {"heart": scl((0, 1, 1), (0.25, 1.15, 1.15), (0.5, 1, 1), (0.75, 1.15, 1.15), (1.0, 1, 1), (2.0, 1, 1)),
-              "bone4": rot((0, -55), (2.0, -55)), "bone5": rot((0, 55), (2.0, 55))}
+              "bone4": rot((0, -140), (0.5, -120), (1.0, -140), (1.5, -120), (2.0, -140)),
+              "bone5": rot((0, 140), (0.5, 120), (1.0, 140), (1.5, 120), (2.0, 140))}
         slots = {"heart": att((0, "heart")), "eye_l": hearts, "eye_r": hearts}
         for i, (dx, t0) in enumerate(((-70, 0), (60, 0.4), (0, 0.8))):
-            h2["float%d" % i] = tl(mov((0, 0, 0), (t0, 0, 0), (t0 + 1.2, dx, 260)),
+            h2["float%d" % i] = tl(mov((0, 0, 0), (t0, 0, 0), (t0 + 1.2, dx, 430)),
                                    scl((0, 0.3, 0.3), (t0, 0.3, 0.3), (t0 + 1.2, 1, 1)))
             slots["float%d" % i] = tl(att((0, "heart_small")), col((0, "ffffffff"), (t0 + 0.6, "ffffffff"),
                                                                    (t0 + 1.2, "ffffff00")))
@@ -496,8 +502,9 @@ def robot_anims(arms):
 def robot(opt):
     arms = opt.get("arms", False)
     base = opt.get("body_y", 0)
+    sh = 150 if arms else 118
     bones = [bone("root"), bone("body", "root", 0, base), bone("track", "body", 0, -165),
-             bone("bone4", "body", -118, 70), bone("bone5", "body", 118, 70),
+             bone("bone4", "body", -sh, 70), bone("bone5", "body", sh, 70),
              bone("head", "body", 0, 120), bone("antenna", "head", 0, 175),
              bone("eye_l", "head", -48, 95), bone("eye_r", "head", 48, 95), bone("panel", "body", 0, -20)]
     parts = [part("track", "track", "track", 250, 80, r_track)]
@@ -512,7 +519,7 @@ def robot(opt):
               part("eye_r", "eye_r", "eye", 60, 60, r_eye, extra=[extra("eye_closed", 60, 40, r_eye_closed)] +
                    ([extra("eye_heart", 60, 60, r_eye_heart)] if arms else []))]
     if arms:
-        bones += [bone("heart", "body", 0, 10)] + [bone("float%d" % i, "body", 0, 150) for i in range(3)]
+        bones += [bone("heart", "body", 0, 10)] + [bone("float%d" % i, "body", 0, 10) for i in range(3)]
         parts += [part("heart", "heart", "heart", 150, 140, r_heart, hidden=True)]
         parts += [part("float%d" % i, "float%d" % i, "heart_small", 60, 56, r_heart_small, hidden=True) for i in range(3)]
     return {"bones": bones, "parts": parts, "animations": robot_anims(arms)}
