@@ -2,15 +2,12 @@
 
 #include "engine/actions/vocabulary.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 
 using namespace sk::act;
 
-#if __has_include("engine/scene/transition_mask.h")
-#include "engine/scene/transition_mask.h"
-#define GAME_HAS_MASK_FADE 1
-#endif
 
 namespace game {
 
@@ -69,13 +66,7 @@ sk::Rect boundingBoxOf(const sk::Node* node) {
 
 void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration) {
     if (!scene) return;
-#ifdef GAME_HAS_MASK_FADE
-    if (auto fade = sk::TransitionMaskFade::create(duration, scene)) {
-        sk::Director::get().replaceScene(fade);
-        return;
-    }
-#endif
-    sk::Director::get().replaceScene(scene);
+    sk::Director::get().replaceScene(sk::TransitionMaskFade::create(duration, scene));
 }
 
 void replaceNow(sk::RefPtr<sk::Scene> scene) {
