@@ -15,17 +15,35 @@ inline float cubic(float p0, float p1, float p2, float p3, float s) {
 }
 
 // y of the cubic through (x0,y0) (cx1,cy1) (cx2,cy2) (x1,y1) where its x equals `x`. Handle x
-// values are clamped into [x0, x1] so x is monotone and the bisection is well defined.
+// values are clamped into [x0, x1] so x is monotone. Newton's method from the linear guess
+// converges in a few steps on typical easing curves; bisection covers the flat spots.
 float solveBezier(float x0, float y0, float cx1, float cy1, float cx2, float cy2, float x1, float y1, float x) {
     cx1 = std::clamp(cx1, x0, x1);
     cx2 = std::clamp(cx2, x0, x1);
-    float lo = 0, hi = 1;
-    for (int i = 0; i < 32; ++i) {
-        float mid = (lo + hi) * 0.5f;
-        if (cubic(x0, cx1, cx2, x1, mid) < x) lo = mid;
-        else hi = mid;
+    const float span = x1 - x0;
+    const float tol = span * 1e-6f;
+    // x(s) as a polynomial: ((ax s + bx) s + cx) s + x0.
+    const float cx = 3 * (cx1 - x0), bx = 3 * (cx2 - cx1) - cx, ax = (x1 - x0) - cx - bx;
+    float s = span > 0 ? (x - x0) / span : 0;
+    bool done = false;
+    for (int i = 0; i < 6; ++i) {
+        float err = ((ax * s + bx) * s + cx) * s + x0 - x;
+        if (std::fabs(err) <= tol) { done = true; break; }
+        float slope = (3 * ax * s + 2 * bx) * s + cx;
+        if (std::fabs(slope) < 1e-6f * span) break;
+        s -= err / slope;
+        if (s < 0 || s > 1) break;
     }
-    return cubic(y0, cy1, cy2, y1, (lo + hi) * 0.5f);
+    if (!done) {
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 32; ++i) {
+            float mid = (lo + hi) * 0.5f;
+            if (((ax * mid + bx) * mid + cx) * mid + x0 < x) lo = mid;
+            else hi = mid;
+        }
+        s = (lo + hi) * 0.5f;
+    }
+    return cubic(y0, cy1, cy2, y1, s);
 }
 
 }  // namespace
@@ -40,7 +58,7 @@ int Timeline::keyAt(float time) const {
 
 float Timeline::valueAt(float time, int i) const {
     int k = keyAt(time);
-    if (k < 0) k = 0;
+    if (k < 0) return values[i];  // before the first key: its value, never extrapolated
     const float v0 = values[(size_t)k * stride + i];
     if ((size_t)k + 1 >= times.size()) return v0;
     const Curve& c = curves[(size_t)k * stride + i];

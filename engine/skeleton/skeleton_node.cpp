@@ -113,6 +113,7 @@ void SkeletonNode::draw(Renderer& r, const Affine& world, uint8_t opacity) {
         const Attachment& a = d.attachments[slot.attachment];
         if (!a.region || a.atlasRegion < 0) continue;
         const AtlasRegion& region = d.atlas.regions[a.atlasRegion];
+        if (region.page >= (int)asset_->pages.size()) continue;
         Texture* tex = asset_->pages[region.page].get();
         const float alpha = nodeA * slot.color.a * a.color.a;
         if (alpha <= 0) continue;
