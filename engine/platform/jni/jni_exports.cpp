@@ -8,6 +8,7 @@
 // application's entry table. No C++ exception leaves these functions.
 #include "engine/core/log.h"
 #include "engine/platform/host/host_bridge.h"
+#include "engine/platform/jni/gl_renderer_choice.h"
 #include "engine/platform/jni/jni_host.h"
 #include "engine/platform/jni/trace_file.h"
 #include "engine/runtime/director.h"
@@ -135,6 +136,12 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_setCustomDi
 JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeInit(JNIEnv*, jclass, jint width, jint height) {
     guarded("nativeInit", [&] {
         sk::host::bindEngineThread();
+        // The first initialisation picks the renderer; later ones only re-create GL state.
+        static bool rendererChosen = false;
+        if (!rendererChosen) {
+            rendererChosen = true;
+            sk::jni::useCurrentGlContext();
+        }
         if (gEntry.rendererInit) gEntry.rendererInit(width, height);
     });
 }
