@@ -11,7 +11,7 @@
 namespace sk::host {
 namespace {
 
-Host* gHost = nullptr;
+std::atomic<Host*> gHost{nullptr};
 
 struct Queue {
     std::mutex mutex;
@@ -47,8 +47,8 @@ std::string formatValue(const Value& v) {
 
 }  // namespace
 
-void setCurrentHost(Host* host) { gHost = host; }
-Host* currentHost() { return gHost; }
+void setCurrentHost(Host* host) { gHost.store(host); }
+Host* currentHost() { return gHost.load(); }
 
 std::string formatArgs(const std::vector<Value>& args) {
     std::string out = "[";
@@ -64,8 +64,9 @@ CallResult call(const std::string& classPath, const std::string& method, const s
                 const std::vector<Value>& args) {
     trace::emit("host.call", "class=" + classPath + " method=" + method + " sig=" + signature +
                                  " args=" + formatArgs(args));
-    if (!gHost) return {};
-    return gHost->call(classPath, method, signature, args);
+    Host* host = gHost.load();
+    if (!host) return {};
+    return host->call(classPath, method, signature, args);
 }
 
 void setCallbacks(Callbacks c) { callbacks() = std::move(c); }

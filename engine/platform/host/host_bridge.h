@@ -74,7 +74,8 @@ struct Callbacks {
     } analytics;
 };
 
-/// Replaces the registered callbacks (the application does this when the library loads).
+/// Replaces the registered callbacks (the application does this when the library loads, before
+/// the engine thread runs; later only on the engine thread).
 void setCallbacks(Callbacks callbacks);
 
 /// Marks the calling thread as the engine thread (the host's renderer thread, on its first call).
