@@ -60,6 +60,7 @@ struct ParticleConfig {
     /// GL enums as written in the file (770/771 etc.).
     int blendSource = 770, blendDestination = 771;
     PositionType positionType = PositionType::Free;
+    /// The file's yCoordFlipped is 1: the texture is drawn upside down (v runs bottom to top).
     bool yCoordFlipped = false;
 
     std::string textureFileName;

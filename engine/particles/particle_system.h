@@ -14,8 +14,9 @@
 // Drawing: one quad per particle, centred on it, through Renderer::drawQuad with the system's
 // texture. Vertex colours are premultiplied like the engine's textures, so the file's blend pair
 // is mapped to its premultiplied equivalent (toPremultipliedBlend). A system without a texture
-// simulates but draws nothing. The designer's preview position (sourcePositionx/y) becomes the
-// node's initial position; the game then places the node where it wants it.
+// simulates but draws nothing; yCoordFlipped turns the picture upside down. The designer's
+// preview position (sourcePositionx/y) becomes the node's initial position; the game then places
+// the node where it wants it.
 #pragma once
 #include "engine/particles/particle_config.h"
 #include "engine/render/texture.h"
