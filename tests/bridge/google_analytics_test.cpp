@@ -164,6 +164,26 @@ TEST_F(AnalyticsSend, SceneLeftBeforeTheReplyStillGetsItsCallback) {
     EXPECT_EQ(log.lines.front(), "POST test1 completed");
 }
 
+// "Success" is said for 200 only; a status the client counts as failed logs the error instead of the body.
+TEST_F(AnalyticsSend, ReplyLoggingFollowsTheStatus) {
+    struct Case { int status; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {204, {"POST test1 completed", "response code: 204", "response code: HTTP Status Code: 204, tag = POST test1"}},
+        {404, {"POST test1 completed", "response code: 404", "response code: HTTP Status Code: 404, tag = POST test1",
+               "response failed"}},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server(c.status, c.status == 204 ? "" : "missing");
+        ga::setSettings({"UA-1-1", "N", server.address()});
+        LogCapture log;
+        GoogleAnalytics::create()->call_google_analytics("BRWK_MAIN_SCREEN");
+        ASSERT_TRUE(waitForReply()) << c.status;
+        std::vector<std::string> head(log.lines.begin(), log.lines.begin() + std::min(log.lines.size(), c.lines.size()));
+        EXPECT_EQ(head, c.lines) << c.status;
+        EXPECT_EQ(log.lines.size(), c.lines.size() + (c.status == 404 ? 1 : 0)) << c.status;  // + "error buffer: ..."
+    }
+}
+
 // The game's frame is what delivers replies on a device: no reply without it.
 TEST_F(AnalyticsSend, TheGameFrameDeliversTheReply) {
     LoopbackServer server(200, "ok");
@@ -179,22 +199,28 @@ TEST_F(AnalyticsSend, TheGameFrameDeliversTheReply) {
     EXPECT_EQ(sk::HttpClient::get().pendingCount(), 0u);
 }
 
+// Both schemes go out through the client (https is not refused as a scheme); with nothing
+// listening each fails and logs the client's error.
 TEST_F(AnalyticsSend, FailedRequestLogsTheError) {
     int port;
     {
         LoopbackServer closed(200, "");
         port = std::stoi(closed.address().substr(closed.address().rfind(':') + 1));
     }
-    ga::setSettings({"UA-1-1", "N", "http://127.0.0.1:" + std::to_string(port)});
-    LogCapture log;
-    GoogleAnalytics::create()->call_google_analytics("BRWK_MAIN_SCREEN");
-    ASSERT_TRUE(waitForReply());
-    ASSERT_EQ(log.lines.size(), 5u);
-    EXPECT_EQ(log.lines[0], "POST test1 completed");
-    EXPECT_EQ(log.lines[1], "response code: 0");
-    EXPECT_EQ(log.lines[3], "response failed");
-    EXPECT_EQ(log.lines[4].rfind("error buffer: ", 0), 0u);
-    EXPECT_GT(log.lines[4].size(), std::string("error buffer: ").size());
+    for (const char* scheme : {"http", "https"}) {
+        ga::setSettings({"UA-1-1", "N", std::string(scheme) + "://127.0.0.1:" + std::to_string(port)});
+        LogCapture log;
+        GoogleAnalytics::create()->call_google_analytics("BRWK_MAIN_SCREEN");
+        ASSERT_TRUE(waitForReply()) << scheme;
+        ASSERT_EQ(log.lines.size(), 5u) << scheme;
+        EXPECT_EQ(log.lines[0], "POST test1 completed");
+        EXPECT_EQ(log.lines[1], "response code: 0");
+        EXPECT_EQ(log.lines[2], "response code: HTTP Status Code: 0, tag = POST test1");
+        EXPECT_EQ(log.lines[3], "response failed");
+        EXPECT_EQ(log.lines[4].rfind("error buffer: ", 0), 0u);
+        EXPECT_GT(log.lines[4].size(), std::string("error buffer: ").size()) << scheme;
+    }
+    EXPECT_EQ(trace_.size(), 4u);  // one analytics.hit and one http.get per scheme
 }
 
 TEST_F(AnalyticsSend, EmptyAddressBuildsTheHitButSendsNothing) {
