@@ -19,8 +19,9 @@ RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions)
     float total = 0;
     for (auto& a : actions) {
         if (!a) continue;
-        total += a->getDuration();
-        steps.push_back({std::move(a), total});
+        float d = a->getDuration();
+        steps.push_back({std::move(a), total, total + d, d > 0 ? 1 / d : 0});
+        total += d;
     }
     RefPtr<Sequence> s(new Sequence(total));
     s->steps_ = std::move(steps);
@@ -35,6 +36,14 @@ void Sequence::startWithTarget(Node* t) {
 
 void Sequence::update(float t) {
     float T = t * duration_;
+    // Most frames stay inside the running step.
+    if (currentStarted_ && t < 1 && current_ < steps_.size()) {
+        const Step& st = steps_[current_];
+        if (T < st.end) {
+            st.action->update((T - st.start) * st.invLength);
+            return;
+        }
+    }
     while (target_ && current_ < steps_.size()) {
         const Step& st = steps_[current_];
         FiniteTimeAction* a = st.action.get();  // the sequence keeps its children alive
@@ -42,7 +51,6 @@ void Sequence::update(float t) {
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
-        float start = current_ ? steps_[current_ - 1].end : 0;
         if (t >= 1 || T >= st.end) {
             a->update(1);
             if (!target_) return;  // the step stopped this sequence
@@ -51,7 +59,7 @@ void Sequence::update(float t) {
             currentStarted_ = false;
             continue;
         }
-        a->update(st.end > start ? (T - start) / (st.end - start) : 1);
+        a->update(st.invLength > 0 ? (T - st.start) * st.invLength : 1);
         return;
     }
 }
@@ -198,7 +206,7 @@ void RepeatForever::startWithTarget(Node* t) {
 }
 
 void RepeatForever::step(float dt) {
-    RefPtr<ActionInterval> inner = inner_;
+    ActionInterval* inner = inner_.get();  // owned for the whole life of this action
     inner->step(dt);
     // A long frame may finish several rounds; a zero-length inner action runs once a frame.
     for (int round = 0; round < 64 && target_ && inner->isDone(); ++round) {

@@ -24,7 +24,8 @@ private:
     explicit Sequence(float d) : ActionInterval(d) {}
     struct Step {
         RefPtr<FiniteTimeAction> action;
-        float end;  // cumulative end time
+        float start, end;  // cumulative times
+        float invLength;   // 1 / (end - start), 0 for an instant step
     };
     std::vector<Step> steps_;  // one array: a step touches one allocation, not two
     size_t current_ = 0;

@@ -275,6 +275,8 @@ void Node::stopAllActions() {
     actions_.clear();
     for (auto& a : list)
         if (a) a->stop();
+    if (stepping_)
+        for (auto& a : list) retired_.push_back(std::move(a));
     Director::get().actionManager().remove(this);
 }
 
@@ -282,9 +284,10 @@ void Node::stopAction(Action* action) {
     if (!action) return;
     for (auto& a : actions_)
         if (a.get() == action) {
-            RefPtr<Action> keep = a;
+            RefPtr<Action> keep = std::move(a);
             a = nullptr;
             keep->stop();
+            if (stepping_) retired_.push_back(std::move(keep));
             return;
         }
 }
@@ -318,21 +321,27 @@ int Node::getNumberOfRunningActions() const {
 }
 
 void Node::stepActions(float dt) {
-    size_t n = actions_.size();  // actions started during this step begin next frame
+    // Actions stopped while a step runs are parked in retired_ until the loop is over, so the
+    // action being stepped is never freed under its own feet.
+    ++stepping_;
+    const size_t n = actions_.size();  // actions started during this step begin next frame
     bool holes = false;
-    for (size_t i = 0; i < n && i < actions_.size(); ++i) {
-        Action* raw = actions_[i].get();
-        if (!raw) { holes = true; continue; }
-        RefPtr<Action> a(raw);  // the step may stop (and so drop) this very action
+    for (size_t i = 0; i < n; ++i) {
+        if (i >= actions_.size()) { holes = true; break; }
+        Action* a = actions_[i].get();
+        if (!a) { holes = true; continue; }
         a->step(dt);
-        if (a->isDone() && i < actions_.size() && actions_[i].get() == raw) {
-            actions_[i] = nullptr;
+        if (i >= actions_.size() || actions_[i].get() != a) { holes = true; continue; }
+        if (a->isDone()) {
             a->stop();
+            if (i < actions_.size() && actions_[i].get() == a) actions_[i] = nullptr;
+            holes = true;
         }
-        if (i >= actions_.size() || !actions_[i]) holes = true;
     }
-    if (holes || actions_.size() < n) {
+    --stepping_;
+    if (holes && !stepping_) {
         actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+        retired_.clear();
         if (actions_.empty()) Director::get().actionManager().remove(this);
     }
 }

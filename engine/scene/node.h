@@ -206,6 +206,8 @@ private:
     mutable bool transformDirty_ = true;
     mutable Affine transform_;
     std::vector<RefPtr<Action>> actions_;
+    std::vector<RefPtr<Action>> retired_;  // stopped during a step; freed after it
+    int stepping_ = 0;
     bool updateScheduled_ = false;
 };
 
