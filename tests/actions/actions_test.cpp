@@ -149,3 +149,19 @@ TEST_F(ActionsTest, BlinkRestoresVisibilityAndSpawnRunsTogether) {
     EXPECT_TRUE(n->isVisible());
     EXPECT_NEAR(n->getPositionX(), 10, 1e-4);
 }
+
+TEST_F(ActionsTest, AnActionStoppedByItsOwnCallbackIsNotFreedMidStep) {
+    Action* self = nullptr;
+    int after = 0;
+    {
+        auto s = seq(call([&] { n->stopAction(self); }), call([&] { ++after; }));
+        self = s.get();
+        n->runAction(s);
+    }
+    n->runAction(forever(seq(delay(0.1f), call([&] { n->stopActionByTag(99); }))));
+    n->runAction(tagged(moveBy(1, {10, 0}), 99));
+    step(0.05f);
+    step(0.2f);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1);  // only the forever one is left
+}
