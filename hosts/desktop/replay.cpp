@@ -164,6 +164,14 @@ bool parseReplay(const std::string& text, ReplayScript& out, std::string& error)
                 : cmd == "foreground" ? ReplayEvent::Foreground
                                       : ReplayEvent::Quit,
                 t);
+        } else if (cmd == "resize") {
+            if (!args(2) || nums[0] < 1 || nums[1] < 1 || nums[0] > 16384 || nums[1] > 16384 ||
+                nums[0] != std::floor(nums[0]) || nums[1] != std::floor(nums[1]))
+                return fail("resize takes WIDTH HEIGHT in whole pixels (1 to 16384)");
+            add(ReplayEvent::Resize, t, {(float)nums[0], (float)nums[1]});
+        } else if (cmd == "overlay") {
+            if (w.size() != 2) return fail("overlay takes no arguments");
+            add(ReplayEvent::Overlay, t);
         } else if (cmd == "host") {
             if (w.size() < 3) return fail("host takes a callback name: ScaleMyView TEXT, isAdColonyAdAvailable, AdColonyVideoShown or saveShareCallback");
             const std::string& name = w[2];

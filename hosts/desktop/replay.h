@@ -12,10 +12,10 @@
 namespace runner {
 
 struct ReplayEvent {
-    enum Kind { Down, Move, Up, Back, Background, Foreground, Host, Screenshot, Quit };
+    enum Kind { Down, Move, Up, Back, Background, Foreground, Host, Screenshot, Resize, Overlay, Quit };
     double time = 0;
     Kind kind = Quit;
-    sk::Vec2 point;    ///< touches: design space, origin bottom left
+    sk::Vec2 point;    ///< touches: design space, origin bottom left; resize: width, height
     std::string name;  ///< host: callback name; screenshot: file
     std::string arg;   ///< host: the callback's text argument
     int line = 0;      ///< where it came from in the script

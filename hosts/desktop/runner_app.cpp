@@ -238,6 +238,14 @@ void Runner::handleReplay(const ReplayEvent& e) {
     case ReplayEvent::Screenshot:
         if (!screenshot(e.name)) exit_ = 1;
         break;
+    case ReplayEvent::Resize:
+        if (!out_.window) {
+            sk::log("[runner] resize %dx%d ignored: the headless framebuffer keeps its size", (int)e.point.x, (int)e.point.y);
+            break;
+        }
+        out_.window->resize((int)e.point.x, (int)e.point.y);  // the window reports the change as a resize event
+        break;
+    case ReplayEvent::Overlay: overlay_.toggle(); break;
     case ReplayEvent::Quit:
         sk::trace::emit("quit", "");
         quit_ = true;

@@ -94,6 +94,8 @@ int DesktopWindow::pixelHeight() const {
     return std::max(h, 1);
 }
 
+void DesktopWindow::resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
 void DesktopWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 std::string DesktopWindow::glDescription() const {

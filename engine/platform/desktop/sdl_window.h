@@ -30,6 +30,8 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     void setTitle(const std::string& title);
+    /// Asks for a new window size (scripts; a person drags the frame instead).
+    void resize(int width, int height);
     /// The GL strings of the context, for the start-up log line.
     std::string glDescription() const;
 

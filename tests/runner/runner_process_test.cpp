@@ -1,0 +1,198 @@
+// Runs the bramblewick program itself: headless replays with a trace, the window under Xvfb,
+// and the ways it refuses bad input or a machine without GL.
+#include "engine/core/files.h"
+#include "engine/render/image.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// Every expected line appears, in this order (other lines may come between).
+::testing::AssertionResult containsInOrder(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    size_t i = 0;
+    for (const auto& l : got)
+        if (i < want.size() && l.rfind(want[i], 0) == 0) ++i;
+    if (i == want.size()) return ::testing::AssertionSuccess();
+    std::string all;
+    for (const auto& l : got) all += "  " + l + "\n";
+    return ::testing::AssertionFailure() << "missing (in order): " << want[i] << "\ntrace:\n" << all;
+}
+
+class RunnerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/bramblewick-runner-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+    // Runs the program in the test's folder with no display unless told otherwise; returns its
+    // exit code and keeps what it printed in output_.
+    int run(const std::string& args, const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY",
+            const std::string& wrapper = "", const std::string& data = "data") {
+        std::string cmd = "cd '" + dir_.string() + "' && " + env + " timeout 120 " + wrapper + " '" BRAMBLEWICK_EXE "' " +
+                          args + " --data '" + (dir_ / data).string() + "' > out.txt 2>&1";
+        int status = std::system(cmd.c_str());
+        output_ = slurp(dir_ / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::optional<sk::Image> picture(const std::string& name) {
+        auto bytes = sk::files::readFile((dir_ / name).string());
+        if (!bytes) return std::nullopt;
+        return sk::decodePng(bytes->data(), bytes->size(), false);
+    }
+
+    fs::path dir_;
+    std::string output_;
+};
+
+bool near(const uint8_t* px, int r, int g, int b) {
+    return std::abs(px[0] - r) <= 3 && std::abs(px[1] - g) <= 3 && std::abs(px[2] - b) <= 3 && px[3] == 255;
+}
+
+TEST_F(RunnerProcess, HeadlessReplayDrivesTheSceneAndWritesTheTrace) {
+    write("script.txt",
+          "# press the demo's button, photograph, back key, quit\n"
+          "0.5 tap 512 100\n"
+          "1.0 screenshot shot.png\n"
+          "1.0 back\n"
+          "1.5 quit\n");
+    ASSERT_EQ(run("--demo --headless --replay script.txt --trace trace.txt"), 0) << output_;
+    EXPECT_TRUE(containsInOrder(lines(slurp(dir_ / "trace.txt")),
+                                {
+                                    "0.000 runner.start mode=headless renderer=gles2 audio=recording size=1024x768 seed=none",
+                                    "0.000 scene DemoLayer",
+                                    "0.500 input.touch phase=began x=512.0 y=668.0",
+                                    "0.550 input.touch phase=ended x=512.0 y=668.0",
+                                    "0.550 log \"[demo] button pressed 1\"",
+                                    "1.000 screenshot file=\"shot.png\"",
+                                    "1.000 input.back",
+                                    "1.500 quit",
+                                }));
+    auto img = picture("shot.png");
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 1024);
+    ASSERT_EQ(img->height, 768);
+    EXPECT_TRUE(near(img->pixel(20, 300), 110, 190, 235));  // sky
+    EXPECT_TRUE(near(img->pixel(20, 700), 90, 170, 80));    // ground
+}
+
+TEST_F(RunnerProcess, GameReplayIsDeterministicWithASeed) {
+    write("script.txt",
+          "0.2 host ScaleMyView \"89\"\n"
+          "0.4 background\n"
+          "0.6 foreground\n"
+          "1.0 quit\n");
+    const std::string args = "--null-renderer --seed 7 --replay script.txt --trace ";
+    // Each run starts from an empty store, as a first launch does.
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY";
+    ASSERT_EQ(run(args + "one.txt", env, "", "data1"), 0) << output_;
+    ASSERT_EQ(run(args + "two.txt", env, "", "data2"), 0) << output_;
+    std::string one = slurp(dir_ / "one.txt");
+    EXPECT_EQ(one, slurp(dir_ / "two.txt"));
+    EXPECT_TRUE(containsInOrder(lines(one), {
+                                                "0.000 runner.start mode=headless renderer=null audio=recording",
+                                                "0.000 scene ",
+                                                "0.200 host.callback name=ScaleMyView arg=\"89\"",
+                                                "0.200 log \"89 View Scale\"",
+                                                "0.400 app.background",
+                                                "0.400 volume.effects 0.00",
+                                                "0.400 volume.music 0.00",
+                                                "0.600 app.foreground",
+                                                "0.600 volume.effects 1.00",
+                                                "0.600 volume.music 1.00",
+                                                "1.000 quit",
+                                            }));
+}
+
+TEST_F(RunnerProcess, BadReplayLineIsReportedWithItsNumber) {
+    write("script.txt", "0.5 tap 10 10\n1.0 jump 3\n");
+    EXPECT_EQ(run("--demo --replay script.txt"), 2);
+    EXPECT_NE(output_.find("bramblewick: script.txt: line 2: unknown command 'jump'"), std::string::npos) << output_;
+}
+
+TEST_F(RunnerProcess, WithoutGlScreenshotsFailAndLogicFallsBackToTheNullRenderer) {
+    write("script.txt", "0.5 back\n");
+    const std::string noEgl = "env -u DISPLAY -u WAYLAND_DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json";
+    struct Case {
+        std::string args, env;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"--demo --screenshot x.png --at 0.1", noEgl, 1,
+         "bramblewick: screenshots need OpenGL ES 2, and neither a window nor EGL surfaceless could provide it"},
+        {"--demo --null-renderer --screenshot x.png", "env -u DISPLAY", 2,
+         "bramblewick: --null-renderer draws nothing, so it cannot take screenshots"},
+        {"--demo --replay script.txt --trace t.txt", noEgl, 0,
+         "[runner] no OpenGL ES 2 context (EGL surfaceless is not available): drawing with the null renderer"},
+        {"--size 0x0", "env -u DISPLAY", 2, "bramblewick: --size takes WIDTHxHEIGHT"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args, c.env), c.code) << c.args << "\n" << output_;
+        EXPECT_NE(output_.find(c.says), std::string::npos) << c.args << "\n" << output_;
+        EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+    }
+    EXPECT_NE(slurp(dir_ / "t.txt").find("runner.start mode=headless renderer=null"), std::string::npos);
+}
+
+TEST_F(RunnerProcess, WindowUnderXvfbShowsFramesSurvivesOneByOneAndQuits) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    write("script.txt",
+          "0.3 screenshot full.png\n"
+          "0.4 resize 1 1\n"
+          "0.6 tap 512 384\n"
+          "0.7 screenshot tiny.png\n"
+          "0.8 resize 640 480\n"
+          "1.1 screenshot small.png\n"
+          "1.2 quit\n");
+    // X, Mesa and D-Bus keep allocations to process exit; the leak check covers our code in the headless runs.
+    int code = run("--demo --mute --replay script.txt --trace trace.txt",
+                   "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0",
+                   "xvfb-run -a -s '-screen 0 1280x1024x24'");
+    ASSERT_EQ(code, 0) << output_;
+    std::string trace = slurp(dir_ / "trace.txt");
+    EXPECT_TRUE(containsInOrder(lines(trace), {"0.000 runner.start mode=window renderer=gles2", "0.000 scene DemoLayer",
+                                               "0.300 screenshot", "0.600 input.touch phase=began x=0.5 y=0.5",
+                                               "0.700 screenshot", "1.100 screenshot", "1.200 quit",
+                                               "1.200 log \"[runner] stopped after 1.200 s (72 frames)\""}));
+    auto full = picture("full.png"), tiny = picture("tiny.png"), small = picture("small.png");
+    ASSERT_TRUE(full && tiny && small);
+    EXPECT_EQ(full->width, 1024);
+    EXPECT_EQ(tiny->width, 1);
+    EXPECT_EQ(tiny->height, 1);
+    EXPECT_EQ(small->width, 640);
+    EXPECT_EQ(small->height, 480);
+    EXPECT_TRUE(near(full->pixel(20, 300), 110, 190, 235));
+    EXPECT_TRUE(near(small->pixel(12, 200), 110, 190, 235));  // exact fit: the same scene, squeezed
+    EXPECT_TRUE(near(small->pixel(12, 460), 90, 170, 80));
+}
+
+}  // namespace
