@@ -64,6 +64,12 @@ sk::Rect boundingBoxOf(const sk::Node* node) {
     return node->getBoundingBox();
 }
 
+void queueIdleAnimations(sk::SkeletonNode* skeleton, int track, std::initializer_list<const char*> names) {
+    if (!skeleton) return;
+    if (const sk::TrackEntry* current = skeleton->getCurrent(track); current && current->getNext()) return;
+    for (const char* name : names) skeleton->addAnimation(track, name, false, 0);
+}
+
 void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration) {
     if (!scene) return;
     sk::Director::get().replaceScene(sk::TransitionMaskFade::create(duration, scene));

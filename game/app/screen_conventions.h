@@ -9,7 +9,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/touch.h"
 
+#include <initializer_list>
 #include <vector>
+
+namespace sk {
+class SkeletonNode;
+}
 
 namespace game {
 
@@ -47,6 +52,12 @@ sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touc
 sk::Rect boundingBoxOf(const sk::Node* node);
 /// True when the point (in the node's parent's space) lies in the node's bounding box.
 inline bool hitTest(const sk::Node* node, sk::Vec2 at) { return node && boundingBoxOf(node).containsPoint(at); }
+
+/// Queues animations (no loop, no delay) on a skeleton's track for the idle variations the
+/// screens draw every second, unless the track still has a queued entry waiting: timers fire
+/// faster than the animations play, so queueing regardless would grow the queue without end
+/// and leave the character minutes behind.
+void queueIdleAnimations(sk::SkeletonNode* skeleton, int track, std::initializer_list<const char*> names);
 
 /// Replaces the running scene with the game's circular-fade transition of the given duration.
 void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration);

@@ -6,6 +6,7 @@
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
+#include "game/app/level_registry.h"
 #include "game/app/screen_conventions.h"
 #include "game/app/splash_screen.h"
 #include "game/kit/entry_effects.h"
@@ -115,8 +116,8 @@ sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, Vec2 an
 bool hit(const sk::Node* n, Vec2 at) { return game::hitTest(n, at); }
 
 sk::RefPtr<sk::Scene> levelScene(int level) {
-    // Until the levels exist each one is the placeholder that names it.
-    return Level_placeholder::scene(level);
+    // The registry gives the placeholder for a level that is not built yet.
+    return game::levelScene(level);
 }
 
 }  // namespace
@@ -337,9 +338,7 @@ void Level_screen::move_indi_parti(float) {
 
 void Level_screen::random_animation(float) {
     const auto& pair = kRobotIdle[sk::random32() % 4];
-    if (!robot_) return;
-    robot_->addAnimation(1, pair[0], false, 0);
-    robot_->addAnimation(1, pair[1], false, 0);
+    game::queueIdleAnimations(robot_.get(), 1, {pair[0], pair[1]});
 }
 
 void Level_screen::loading_screen() { game::showLoadingPicture(this); }

@@ -297,16 +297,11 @@ void Main_Screen::Btn_ideal(float) {
 
 void Main_Screen::Char_Animation(float) {
     const uint32_t r = sk::random32();
-    for (int n = 0; n < 2; ++n) {
-        if (panda_) panda_->addAnimation(1, "Idle_EB", false, 0);
-        if (pandaShadow_) pandaShadow_->addAnimation(1, "Idle", false, 0);
-    }
+    game::queueIdleAnimations(panda_.get(), 1, {"Idle_EB", "Idle_EB"});
+    game::queueIdleAnimations(pandaShadow_.get(), 1, {"Idle", "Idle"});
     const char* first = r % 2 == 0 ? "Dance" : "Happy";
-    for (sk::SkeletonNode* s : {bird_.get(), birdShadow_.get()}) {
-        if (!s) continue;
-        s->addAnimation(0, first, false, 0);
-        s->addAnimation(0, "Idle", false, 0);
-    }
+    game::queueIdleAnimations(bird_.get(), 0, {first, "Idle"});
+    game::queueIdleAnimations(birdShadow_.get(), 0, {first, "Idle"});
 }
 
 void Main_Screen::setMusicNotes(bool running) {

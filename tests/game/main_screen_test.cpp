@@ -195,5 +195,26 @@ TEST_F(Title, PandaTapWorksFromTheFirstFrameAndThenRestsTouchForTwoSeconds) {
     EXPECT_TRUE(s->isTouchEnabled());
 }
 
+TEST_F(Title, IdleVariationsKeepPlayingWithoutPilingUp) {
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    auto queued = [](sk::TrackEntry* e) {
+        int n = 0;
+        for (; e; e = e->getNext()) ++n;
+        return n;
+    };
+    bool variedPanda = false, variedBird = false;
+    for (int f = 0; f < 60 * 60; ++f) {
+        h->frames(1);
+        variedPanda |= s->panda()->currentAnimationName(1) == "Idle_EB";
+        const std::string bird = s->bird()->currentAnimationName(0);
+        variedBird |= bird == "Dance" || bird == "Happy";
+    }
+    EXPECT_TRUE(variedPanda);
+    EXPECT_TRUE(variedBird);
+    EXPECT_LE(queued(s->panda()->getCurrent(1)), 3);
+    EXPECT_LE(queued(s->bird()->getCurrent(0)), 3);
+}
+
 }  // namespace
 }  // namespace gametest
