@@ -26,12 +26,26 @@ void RenderCanvas::begin() { open(false, {}); }
 
 void RenderCanvas::beginWithClear(Color4F color) { open(true, color); }
 
-bool RenderCanvas::open(bool clear, Color4F color) {
+bool RenderCanvas::ensureTarget() {
     Renderer& r = Director::get().renderer();
-    if (&r != renderer_) {
-        log("[canvas] the renderer changed since the canvas was made; drawing skipped");
+    if (&r == renderer_ && target_) return true;
+    // A new renderer (a re-created GL context on Android): the old target is gone with it.
+    auto target = r.createTarget(target_ ? target_->width : (int)getContentSize().width,
+                                 target_ ? target_->height : (int)getContentSize().height);
+    if (!target || !target->texture) {
+        log("[canvas] cannot make the canvas again for the new renderer");
         return false;
     }
+    log("[canvas] the renderer changed: canvas made again, its contents are lost");
+    renderer_ = &r;
+    target_ = target;
+    sprite_->setTexture(target->texture);
+    return true;
+}
+
+bool RenderCanvas::open(bool clear, Color4F color) {
+    if (!ensureTarget()) return false;
+    Renderer& r = *renderer_;
     r.beginTarget(target_.get(), clear, color);
     r.setProjection(Rect(0, 0, (float)target_->width, (float)target_->height));
     ++open_;
@@ -45,8 +59,7 @@ void RenderCanvas::end() {
 }
 
 void RenderCanvas::clear(Color4F color) {
-    beginWithClear(color);
-    end();
+    if (open(true, color)) end();
 }
 
 void RenderCanvas::drawNode(Node* node) {
@@ -60,7 +73,7 @@ void RenderCanvas::drawNode(Node* node) {
 }
 
 std::optional<Image> RenderCanvas::newImage() {
-    if (&Director::get().renderer() != renderer_) return std::nullopt;
+    if (!ensureTarget()) return std::nullopt;
     return renderer_->readPixels(target_.get());
 }
 

@@ -7,7 +7,7 @@
 //
 // Canvas units are target pixels. The canvas uses the director's renderer; with the null
 // renderer it keeps working but reads back transparent pixels. Contents are lost with the GL
-// context (the canvas comes back transparent).
+// context or when the director gets a new renderer (the canvas comes back transparent).
 #pragma once
 #include "engine/scene/sprite.h"
 
@@ -44,6 +44,7 @@ public:
 protected:
     RenderCanvas() { setAnchorPoint({0.5f, 0.5f}); }
     bool open(bool clear, Color4F color);
+    bool ensureTarget();
     Renderer* renderer_ = nullptr;
     RefPtr<RenderTarget> target_;
     RefPtr<Sprite> sprite_;

@@ -94,3 +94,23 @@ TEST_F(DirectorGlTest, CanvasClearAndNamesThatLeaveTheWritableFolder) {
     EXPECT_TRUE(logged("refusing to save"));
     EXPECT_EQ(RenderCanvas::create(0, 10), nullptr);
 }
+
+TEST_F(DirectorGlTest, CanvasComesBackWhenTheDirectorGetsANewRenderer) {
+    auto canvas = RenderCanvas::create(32, 32);
+    ASSERT_TRUE(canvas);
+    canvas->clear({0, 1, 0, 1});
+    // As after a lost GL context on a phone: a new renderer, the old one and its targets gone.
+    auto fresh = Gles2Renderer::create();
+    ASSERT_TRUE(fresh);
+    gl = fresh.get();
+    Director::get().setRenderer(std::move(fresh));
+    auto img = canvas->newImage();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(px(*img, 5, 5), kClear);
+    EXPECT_TRUE(logged("canvas made again"));
+    canvas->clear({0, 1, 0, 1});
+    img = canvas->newImage();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(px(*img, 5, 5), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(canvas->getSprite()->getTexture(), canvas->getTarget()->texture.get());
+}
