@@ -50,8 +50,11 @@ public:
     Slot* findSlot(const std::string& name) { return skeleton_->findSlot(name); }
     /// A bone's position in scene (world) coordinates.
     Vec2 boneWorldToScene(const Bone& bone) const { return convertToWorldSpace({bone.worldX, bone.worldY}); }
-    /// Box around the drawn attachments, in this node's space.
+    /// Box around the drawn attachments in the current pose, in this node's space.
     Rect getSkeletonBounds() const;
+    /// Box around the drawn attachments in the parent's space (what hit tests compare against;
+    /// the node itself has no content size).
+    Rect getBoundingBox() const { return nodeToParentTransform().applyRect(getSkeletonBounds()); }
 
     /// Advances the animation by dt (scaled) and poses the skeleton; the node's per-frame update.
     void update(float dt) override;

@@ -178,6 +178,24 @@ TEST_F(SkeletonNodeTest, DrawsRegionsInDrawOrderWithPremultipliedColours) {
     EXPECT_EQ(r.quads.size(), 1u);
 }
 
+// Body spans x 97.5..102.5, y 30..70 and the hand x 98..101, y 62..78 in the setup pose.
+TEST_F(SkeletonNodeTest, BoundingBoxCoversTheDrawnAttachmentsInTheParentsSpace) {
+    auto node = SkeletonNode::create("skel38.json", "skel38.atlas");
+    ASSERT_TRUE(node);
+    Rect b = node->getSkeletonBounds();
+    EXPECT_NEAR(b.minX(), 97.5, 1e-3);
+    EXPECT_NEAR(b.maxX(), 102.5, 1e-3);
+    EXPECT_NEAR(b.minY(), 30, 1e-3);
+    EXPECT_NEAR(b.maxY(), 78, 1e-3);
+    node->setPosition(5, 7);
+    node->setScale(2);
+    b = node->getBoundingBox();
+    EXPECT_NEAR(b.minX(), 200, 1e-2);
+    EXPECT_NEAR(b.maxY(), 163, 1e-2);
+    EXPECT_TRUE(b.containsPoint({205, 100}));
+    EXPECT_FALSE(b.containsPoint({5, 7}));
+}
+
 TEST_F(SkeletonNodeTest, DrawOrderKeysPutSlotsInFront) {
     auto node = SkeletonNode::create("skel4.json", "skel4.atlas");
     ASSERT_TRUE(node);
