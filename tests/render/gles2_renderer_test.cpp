@@ -178,14 +178,37 @@ TEST_F(GlTest, TrianglesJoinAQuadRunOfTheSameTexture) {
     EXPECT_EQ(px(*img, 35, row), (std::vector<int>{0, 0, 0, 255}));
 }
 
-TEST_F(GlTest, LongRunsSplitAtTheBufferSize) {
+TEST_F(GlTest, LongRunsSplitAtTheBufferSizeWithEitherIndexWidth) {
     auto tex = solidTexture(1, 1, {255, 255, 255, 255});
-    Vertex v[4];
-    rectQuad(0, 0, 1, 1, kWhite, v);
-    int per = renderer->maxQuadsPerDraw();
-    for (int i = 0; i < per + 1; ++i) renderer->drawQuad(tex.get(), kBlendNormal, v);
-    renderer->endFrame();
-    EXPECT_EQ(renderer->drawCalls(), 2);
+    for (bool uint32 : {true, false}) {
+        SCOPED_TRACE(uint32 ? "32-bit indices" : "16-bit indices");
+        renderer = Gles2Renderer::create(uint32);
+        ASSERT_TRUE(renderer);
+        if (!uint32) EXPECT_EQ(renderer->maxQuadsPerDraw(), 16384);
+        int per = renderer->maxQuadsPerDraw();
+        renderer->beginFrame(kViewW, kViewH);
+        renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+        renderer->clear({0, 0, 0, 1});
+        // Far more quads than one run takes, the last one alone at the top right, and a triangle
+        // list after the split: everything must still land where it was put.
+        Vertex v[4];
+        rectQuad(0, 0, 1, 1, kWhite, v);
+        for (int i = 0; i < per; ++i) renderer->drawQuad(tex.get(), kBlendNormal, v);
+        rectQuad(60, 44, 64, 48, {255, 0, 0, 255}, v);
+        renderer->drawQuad(tex.get(), kBlendNormal, v);
+        Vertex t[4];
+        rectQuad(30, 20, 34, 24, {0, 255, 0, 255}, t);
+        const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        renderer->drawTriangles(tex.get(), kBlendNormal, t, 4, idx, 6);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->drawCalls(), 2);
+        auto img = renderer->readPixels(nullptr);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(px(*img, 62, 1), (std::vector<int>{255, 0, 0, 255}));
+        EXPECT_EQ(px(*img, 32, kViewH - 22), (std::vector<int>{0, 255, 0, 255}));
+        EXPECT_EQ(px(*img, 0, kViewH - 1), (std::vector<int>{255, 255, 255, 255}));
+        EXPECT_EQ(px(*img, 10, 10), (std::vector<int>{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(GlTest, TextureLargerThanTheMaximumIsScaledDown) {

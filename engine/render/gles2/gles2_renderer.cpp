@@ -119,8 +119,9 @@ Image shrink(const Image& src, int w, int h) {
 
 }  // namespace
 
-std::unique_ptr<Gles2Renderer> Gles2Renderer::create() {
+std::unique_ptr<Gles2Renderer> Gles2Renderer::create(bool allowUintIndices) {
     std::unique_ptr<Gles2Renderer> r(new Gles2Renderer());
+    r->allowUint_ = allowUintIndices;
     if (!r->setUp()) return nullptr;
     return r;
 }
@@ -143,7 +144,7 @@ bool Gles2Renderer::setUp() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
     maxTextureSize_ = maxTex > 0 ? maxTex : 2048;
     const char* ext = (const char*)glGetString(GL_EXTENSIONS);
-    uintIndices_ = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    uintIndices_ = allowUint_ && ext && std::strstr(ext, "GL_OES_element_index_uint");
     // 16-bit indices address 65536 vertices; with 32-bit ones a run is capped at 65536 quads.
     maxVertices_ = uintIndices_ ? 4 * 65536 : 65536;
 

@@ -21,8 +21,10 @@ namespace sk {
 class Gles2Renderer : public Renderer {
 public:
     /// Builds the shader and buffers in the current context; the framebuffer bound at this moment
-    /// stands for the window. Null (with a "[gles2] ..." line) when set-up fails.
-    static std::unique_ptr<Gles2Renderer> create();
+    /// stands for the window. Null (with a "[gles2] ..." line) when set-up fails. 32-bit indices
+    /// are used where the driver has them unless `allowUintIndices` is false (as on GPUs without
+    /// OES_element_index_uint: runs then split at 16,384 quads).
+    static std::unique_ptr<Gles2Renderer> create(bool allowUintIndices = true);
     ~Gles2Renderer() override;
 
     const char* name() const override { return "gles2"; }
@@ -67,7 +69,7 @@ private:
     unsigned generation_ = 0;
     unsigned program_ = 0, vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
     int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
-    bool uintIndices_ = false;
+    bool uintIndices_ = false, allowUint_ = true;
     int maxVertices_ = 0, maxTextureSize_ = 0;
     unsigned windowFbo_ = 0;
     int viewW_ = 0, viewH_ = 0;
