@@ -26,10 +26,12 @@ class JvmEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         std::string cp = std::string("-Djava.class.path=") + SK_JVM_PROBE_CLASSES;
-        JavaVMOption options[] = {{const_cast<char*>(cp.c_str()), nullptr}, {const_cast<char*>("-Xrs"), nullptr}};
+        JavaVMOption options[] = {{const_cast<char*>(cp.c_str()), nullptr},
+                                  {const_cast<char*>("-Xrs"), nullptr},
+                                  {const_cast<char*>("-Xmx64m"), nullptr}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
+        args.nOptions = 3;
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
         JavaVM* vm = nullptr;
