@@ -169,6 +169,8 @@ MenuItem* Menu::itemAt(Vec2 designPoint) const {
 }
 
 bool Menu::onTouchBegan(const Touch& t) {
+    // A new touch with the id we track means its end never reached us (the menu was off then).
+    if (trackedTouch_ == t.id) cancelPress();
     if (trackedTouch_ != -1 || !canTakeTouch()) return false;
     MenuItem* item = itemAt(t.location);
     if (!item) return false;
@@ -198,10 +200,7 @@ void Menu::onTouchEnded(const Touch& t) {
 }
 
 void Menu::onTouchCancelled(const Touch& t) {
-    if (t.id != trackedTouch_) return;
-    RefPtr<MenuItem> item = selected_;
-    drop();
-    if (item) item->unselected();
+    if (t.id == trackedTouch_) cancelPress();
 }
 
 void Menu::drop() {
@@ -211,16 +210,22 @@ void Menu::drop() {
 
 void Menu::setEnabled(bool on) {
     enabled_ = on;
-    if (!on && selected_) {
-        RefPtr<MenuItem> item = selected_;
-        drop();
-        item->unselected();
-    }
+    if (!on) cancelPress();
+}
+
+void Menu::setTouchEnabled(bool on) {
+    if (!on) cancelPress();
+    Layer::setTouchEnabled(on);
+}
+
+void Menu::cancelPress() {
+    RefPtr<MenuItem> item = selected_;
+    drop();
+    if (item) item->unselected();
 }
 
 void Menu::onExit() {
-    if (selected_) selected_->unselected();
-    drop();
+    cancelPress();
     Layer::onExit();
 }
 

@@ -96,6 +96,8 @@ public:
     /// dropped without activating.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
+    /// Touch off drops a press in progress as setEnabled(false) does, then switches as a layer.
+    void setTouchEnabled(bool on);
     /// The item being pressed, if any.
     MenuItem* selectedItem() const { return selected_.get(); }
     /// The enabled, visible item under a point in design space (topmost first), or null.
@@ -112,6 +114,7 @@ public:
 private:
     bool canTakeTouch() const;
     void drop();
+    void cancelPress();
     RefPtr<MenuItem> selected_;
     int trackedTouch_ = -1;
     bool enabled_ = true;
