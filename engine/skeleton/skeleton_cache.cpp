@@ -23,12 +23,26 @@ std::string folderOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-// An asset name, or failing that a path on disk (the inspect tool passes paths).
-std::optional<std::string> readText(const std::string& name) {
-    if (files::assetExists(name)) return files::readAssetText(name);
-    if (auto bytes = files::readFile(name)) return std::string(bytes->begin(), bytes->end());
-    files::reportMissingAsset(name);
-    return std::nullopt;
+// Page names come from the atlas file: keep them inside the asset folder (no absolute paths, no
+// ".." segments), so a crafted atlas cannot make the loader read other files.
+bool staysInAssets(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// An asset name; for tools also a path on disk (the game only ever names assets).
+std::optional<std::string> readText(const std::string& name, bool allowPaths) {
+    if (allowPaths && !files::assetExists(name)) {
+        if (auto bytes = files::readFile(name)) return std::string(bytes->begin(), bytes->end());
+    }
+    return files::readAssetText(name);
 }
 
 // Page images come through the texture cache; a page marked premultiplied is decoded as is so
@@ -49,8 +63,8 @@ RefPtr<Texture> loadPage(const std::string& name, bool pma) {
 }  // namespace
 
 RefPtr<SkeletonData> readSkeletonFiles(const std::string& json, const std::string& atlas, float scale,
-                                       std::string& error, std::string* skipped) {
-    auto atlasText = readText(atlas);
+                                       std::string& error, std::string* skipped, bool allowPaths) {
+    auto atlasText = readText(atlas, allowPaths);
     if (!atlasText) {
         error = atlas + ": cannot read the file";
         return nullptr;
@@ -61,7 +75,7 @@ RefPtr<SkeletonData> readSkeletonFiles(const std::string& json, const std::strin
         error = atlas + ": " + why;
         return nullptr;
     }
-    auto jsonText = readText(json);
+    auto jsonText = readText(json, allowPaths);
     if (!jsonText) {
         error = json + ": cannot read the file";
         return nullptr;
@@ -87,6 +101,10 @@ RefPtr<SkeletonAsset> loadSkeletonAsset(const std::string& json, const std::stri
     bool resized = false;
     for (size_t i = 0; i < data->atlas.pages.size(); ++i) {
         const AtlasPage& page = data->atlas.pages[i];
+        if (!staysInAssets(page.name)) {
+            log("[skeleton] %s: atlas page name '%s' leaves the asset folder", atlas.c_str(), page.name.c_str());
+            return nullptr;
+        }
         RefPtr<Texture> tex = loadPage(folder + page.name, page.pma);
         if (!tex) {
             log("[skeleton] %s: atlas page '%s' cannot be loaded", atlas.c_str(), page.name.c_str());
@@ -117,7 +135,7 @@ size_t cachedSkeletonCount() { return cache().size(); }
 
 std::string describeSkeleton(const std::string& json, const std::string& atlas, bool& ok) {
     std::string error, skipped;
-    RefPtr<SkeletonData> d = readSkeletonFiles(json, atlas, 1, error, &skipped);
+    RefPtr<SkeletonData> d = readSkeletonFiles(json, atlas, 1, error, &skipped, true);
     ok = (bool)d;
     if (!d) return "cannot read skeleton: " + error + "\n";
     std::string out;

@@ -21,16 +21,18 @@ public:
 /// Reads, parses and caches a file pair; null (one log line) on any fault.
 RefPtr<SkeletonAsset> loadSkeletonAsset(const std::string& json, const std::string& atlas, float scale);
 /// Parses without touching the cache or loading textures (tools, tests). Reports through
-/// `error` and `skipped` instead of logging.
+/// `error` and `skipped` instead of logging. With `allowPaths`, a name that is not an asset is
+/// tried as a file path (the inspect tool).
 RefPtr<SkeletonData> readSkeletonFiles(const std::string& json, const std::string& atlas, float scale,
-                                       std::string& error, std::string* skipped = nullptr);
+                                       std::string& error, std::string* skipped = nullptr,
+                                       bool allowPaths = false);
 /// Drops cached pairs no node uses any more.
 void removeUnusedSkeletons();
 /// Drops every cached pair (nodes keep theirs alive).
 void clearSkeletonCache();
 size_t cachedSkeletonCount();
 
-/// A text summary of a file pair: version, bones (with parents and setup transforms), slots,
+/// A text summary of a file pair (asset names or file paths): version, bones (with parents and setup transforms), slots,
 /// atlas pages and regions, animations with durations, and what the reader skipped. `ok` is
 /// false, and the text names the fault, when the pair cannot be read.
 std::string describeSkeleton(const std::string& json, const std::string& atlas, bool& ok);

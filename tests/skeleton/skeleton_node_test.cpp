@@ -220,6 +220,7 @@ TEST_F(SkeletonNodeTest, BadFilesGiveNullAndOneClearLogLine) {
     assets.write("random.atlas", randomBytes(9, 2048));
     assets.write("nohand.atlas", atlas.substr(0, atlas.find("hand")));
     assets.write("nopage.atlas", "ghost.png\nsize: 64,32\nbody\nbounds: 0,0,4,4\nhand\nbounds: 0,0,4,4\n");
+    assets.write("escape.atlas", "../skel.png\nsize: 64,32\nbody\nbounds: 0,0,4,4\nhand\nbounds: 0,0,4,4\n");
     assets.write("ghostbone.json", R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"ghost"}]})");
     assets.write("ghostslot.json", R"({"bones":[{"name":"root"}],"animations":{"a":{"slots":{"ghost":{}}}}})");
 
@@ -233,6 +234,7 @@ TEST_F(SkeletonNodeTest, BadFilesGiveNullAndOneClearLogLine) {
         {"skel38.json", "random.atlas", "[skeleton] random.atlas: line"},
         {"skel38.json", "nohand.atlas", "[skeleton] skel38.json: atlas has no region 'hand'"},
         {"skel38.json", "nopage.atlas", "[skeleton] nopage.atlas: atlas page 'ghost.png' cannot be loaded"},
+        {"skel38.json", "escape.atlas", "[skeleton] escape.atlas: atlas page name '../skel.png' leaves the asset folder"},
         {"ghostbone.json", "skel38.atlas", "[skeleton] ghostbone.json: slot 's': bone 'ghost' not found"},
         {"ghostslot.json", "skel38.atlas", "[skeleton] ghostslot.json: animation 'a' names slot 'ghost'"},
         {"missing.json", "skel38.atlas", "[skeleton] missing.json: cannot read the file"},
@@ -262,6 +264,10 @@ TEST_F(SkeletonNodeTest, DescribeSummarisesAPair) {
     for (const char* part : {"editor version 3.8.99", "bones: 4", "hand <- arm", "slots: 2", "animations: 3",
                              "wave 1.000 s", "idle 2.000 s", "jump 0.500 s", "skipped: mesh attachment"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    const std::string dir = std::string(SK_TEST_FIXTURES) + "/skeleton/";
+    text = describeSkeleton(dir + "skel4.json", dir + "skel4.atlas", ok);  // the tool passes paths
+    EXPECT_TRUE(ok) << text;
+    EXPECT_NE(text.find("editor version 4.2.22"), std::string::npos) << text;
     text = describeSkeleton("skel38.json", "missing.atlas", ok);
     EXPECT_FALSE(ok);
     EXPECT_NE(text.find("missing.atlas"), std::string::npos) << text;
