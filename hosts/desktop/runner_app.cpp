@@ -19,9 +19,10 @@
 #include "engine/runtime/director.h"
 #include "game/app/game_entry.h"
 
-#ifdef SK_RUNNER_HAS_LEVEL_SCREEN
+#ifdef SK_RUNNER_HAS_LEVELS
 #include "game/app/globals.h"
-#include "game/screens/level_screen.h"
+#include "game/app/level_registry.h"
+#include "game/app/screen_conventions.h"
 #endif
 
 #include <SDL2/SDL.h>
@@ -35,12 +36,13 @@
 namespace runner {
 
 bool startLevel(int n) {
-#ifdef SK_RUNNER_HAS_LEVEL_SCREEN
+#ifdef SK_RUNNER_HAS_LEVELS
     if (n < 1 || n > 7) return false;
-    auto screen = Level_screen::create();
-    if (!screen) return false;
+    // What the level screen's Redirect_Level does once a site has set WhichLevel.
+    auto scene = game::levelScene(n);
+    if (!scene) return false;
     WhichLevel = n;
-    screen->Redirect_Level(0);
+    game::replaceWithFade(scene, 0.5f);
     return true;
 #else
     (void)n;

@@ -17,8 +17,8 @@ namespace runner {
 /// 0 done, 1 failed (no GL for a screenshot, a file that cannot be written), 2 bad input.
 int run(const Options& options);
 
-/// Starts level n (1..7) the way a level site does: the level screen's redirect with WhichLevel
-/// set; false when the game has no level screen to do it.
+/// Starts level n (1..7) the way the level screen's redirect does: WhichLevel set, the level's
+/// scene in with the 0.5 s scene-change fade; false when the game has no levels to start.
 bool startLevel(int n);
 
 }  // namespace runner
