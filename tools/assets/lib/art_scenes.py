@@ -361,3 +361,176 @@ def garbage(w, h, p):
                      poly([(w * 0.2, h * 0.3), (w * 0.1, h * 0.15), (w * 0.45, h * 0.2), (w * 0.5, h * 0.3)],
                           fill="sand", stroke="ink", sw=o * 0.7), "rotate(12 %s %s)" % (f(w / 2), f(h / 2)))
     raise KeyError(k)
+
+
+# ---------------------------------------------------------------- level 2: water tank and garden
+
+@look
+def skyline(w, h, p):
+    """Town buildings behind the garden (transparent above and below the band they stand in)."""
+    o = 4
+    body = ""
+    base = h * p.get("base", 0.55)
+    x = -20
+    i = 0
+    cols = ("cream", "sky2", "pink", "sand", "metal")
+    while x < w:
+        bw = 70 + (i * 37) % 60
+        bh = h * (0.14 + ((i * 53) % 7) * 0.025)
+        body += rect(x, base - bh, bw, bh + 4, r=6, fill=cols[i % 5], stroke="ink", sw=o)
+        for wy in range(int((bh - 20) // 34)):
+            for wx in range(int((bw - 16) // 26)):
+                body += rect(x + 12 + wx * 26, base - bh + 14 + wy * 34, 14, 18, r=3, fill="sky", op=0.8)
+        x += bw + 6
+        i += 1
+    body += rect(0, base, w, h * 0.03, fill="hill_d")
+    return body
+
+
+@look
+def garden_ground(w, h, p):
+    """The lawn the garden beds sit on, with a fence along its back edge."""
+    top = h * p.get("top", 0.3)
+    body = rect(0, top, w, h - top, fill="grass")
+    for i in range(int(w / 36) + 1):
+        body += rect(i * 36, top - 30, 12, 44, r=3, fill="white", stroke="ink", sw=2)
+    body += rect(0, top - 18, w, 8, fill="white", stroke="ink", sw=2)
+    for i in range(14):
+        body += ellipse(w * ((i * 0.37) % 1), top + (h - top) * ((i * 0.61) % 1), 30, 5, fill="grass_d", op=0.5)
+    return body
+
+
+@look
+def bed(w, h, p):
+    o = ow(w, h)
+    return (ellipse(w / 2, h * 0.55, w / 2 - o, h * 0.42, fill="soil_d", stroke="ink", sw=o) +
+            ellipse(w / 2, h * 0.5, w / 2 - 3 * o, h * 0.34, fill="soil") +
+            "".join(circle(w * x, h * y, o, fill="soil_d") for x, y in ((0.3, 0.45), (0.55, 0.6), (0.7, 0.4))))
+
+
+@look
+def growing_plant(w, h, p):
+    """Growth stages 1 (a sprout) to 5 (a flowering bush), all standing on the same spot."""
+    o = ow(w, h) * 0.8
+    g = p["stage"]
+    base = h * 0.92
+    stem = h * (0.15 + 0.12 * g)
+    body = rect(w / 2 - o, base - stem, 2 * o, stem, fill="leaf_d")
+    n = 1 + g
+    for i in range(n):
+        y = base - stem * (0.3 + 0.7 * i / max(1, n - 1)) if n > 1 else base - stem
+        side = -1 if i % 2 == 0 else 1
+        lw = w * (0.08 + 0.025 * g)
+        body += group(ellipse(0, 0, lw, lw * 0.45, fill="leaf", stroke="ink", sw=o),
+                      "translate(%s %s) rotate(%d)" % (f(w / 2 + side * lw * 0.9), f(y), -25 * side))
+    if g >= 4:
+        for i, (dx, dy) in enumerate(((0, 0), (-0.2, 0.12), (0.2, 0.1))[: g - 2]):
+            cx, cy = w / 2 + w * dx, base - stem + h * dy
+            for k in range(5):
+                a = 2 * math.pi * k / 5
+                body += circle(cx + math.cos(a) * w * 0.06, cy + math.sin(a) * w * 0.06, w * 0.05,
+                               fill=("pink", "red", "yellow")[i], stroke="ink", sw=o * 0.6)
+            body += circle(cx, cy, w * 0.035, fill="yellow")
+    elif g == 3:
+        body += circle(w / 2, base - stem, w * 0.06, fill="pink", stroke="ink", sw=o)
+    return body
+
+
+@look
+def water_tank(w, h, p):
+    """The water tank: a glass body (the water frames show through it) under a metal top, with a
+    tap on its right side. The glass spans `glass` = [left, top, right, bottom] as fractions."""
+    o = ow(w, h)
+    gl, gt, gr, gb = p["glass"]
+    x0, y0, x1, y1 = w * gl, h * gt, w * gr, h * gb
+    body = rect(x0, y0 - h * 0.02, x1 - x0, y1 - y0 + h * 0.02, r=w * 0.12, fill="white", op=0.25)
+    body += rect(x0, y0 - h * 0.02, x1 - x0, y1 - y0 + h * 0.02, r=w * 0.12, fill="none", stroke="ink", sw=o)
+    body += rect(x0 + (x1 - x0) * 0.12, y0 + h * 0.04, (x1 - x0) * 0.08, (y1 - y0) * 0.7, r=4, fill="white", op=0.6)
+    for i in range(1, 5):
+        yy = y1 - (y1 - y0) * i / 5
+        body += line([(x1 - (x1 - x0) * 0.2, yy), (x1 - o, yy)], stroke="ink", sw=o * 0.6)
+    # metal top and neck up to the pump
+    body += rect(x0 - o, h * 0.18, x1 - x0 + 2 * o, y0 - h * 0.18, r=w * 0.1, fill="metal", stroke="ink", sw=o)
+    body += rect((x0 + x1) / 2 - w * 0.12, 0, w * 0.24, h * 0.2, fill="metal_d", stroke="ink", sw=o)
+    # tap
+    ty = y1 - (y1 - y0) * 0.15
+    body += rect(x1, ty - h * 0.03, w - x1 - o * 2, h * 0.06, fill="metal_d", stroke="ink", sw=o * 0.8)
+    body += rect(w - o * 4, ty - h * 0.03, o * 3, h * 0.09, fill="red", stroke="ink", sw=o * 0.8)
+    return body
+
+
+@look
+def tank_water(w, h, p):
+    """Water inside the tank; `frame` 1 (empty) to 32 (full)."""
+    k = (p["frame"] - 1) / 31.0
+    if k <= 0:
+        return ""
+    wh = h * k
+    body = rect(0, h - wh, w, wh, r=min(w * 0.18, wh / 2), fill="water")
+    body += rect(0, h - wh, w, min(8, wh), r=4, fill="water_l")
+    return body
+
+
+@look
+def pump_handle(w, h, p):
+    """The pump's lever on top of the tank: a post and a handle bar with a red grip."""
+    o = ow(w, h)
+    return (rect(w * 0.42, h * 0.3, w * 0.16, h * 0.7, fill="metal_d", stroke="ink", sw=o) +
+            rect(w * 0.05, h * 0.2, w * 0.9, h * 0.16, r=h * 0.08, fill="metal", stroke="ink", sw=o) +
+            rect(w * 0.02, h * 0.08, w * 0.28, h * 0.36, r=h * 0.12, fill="red", stroke="ink", sw=o))
+
+
+@look
+def ellipse_shadow(w, h, p):
+    return ellipse(w / 2, h / 2, w / 2, h / 2, fill="black", op=0.25)
+
+
+@look
+def tank_base(w, h, p):
+    o = ow(w, h)
+    return rect(o, h * 0.2, w - 2 * o, h * 0.6, r=h * 0.2, fill="wood", stroke="ink", sw=o) + \
+        rect(w * 0.1, h * 0.7, w * 0.12, h * 0.3, fill="wood_d") + rect(w * 0.78, h * 0.7, w * 0.12, h * 0.3, fill="wood_d")
+
+
+@look
+def pump_top(w, h, p):
+    o = ow(w, h)
+    return rect(w * 0.1, h * 0.3, w * 0.8, h * 0.6, r=h * 0.2, fill="metal_d", stroke="ink", sw=o)
+
+
+@look
+def shower_head(w, h, p):
+    """A hand shower: a handle from the bottom-left corner to a round rose at the top right."""
+    o = ow(w, h)
+    body = line([(w * 0.23, h * 0.85), (w * 0.55, h * 0.45)], stroke="ink", sw=h * 0.2)
+    body += line([(w * 0.23, h * 0.85), (w * 0.55, h * 0.45)], stroke="yellow", sw=h * 0.13)
+    body += group(ellipse(0, 0, w * 0.24, h * 0.3, fill="metal", stroke="ink", sw=o) +
+                  ellipse(0, 0, w * 0.16, h * 0.2, fill="metal_d") +
+                  "".join(circle(w * dx, h * dy, o * 0.7, fill="ink") for dx in (-0.06, 0, 0.06) for dy in (-0.08, 0, 0.08)),
+                  "translate(%s %s) rotate(-40)" % (f(w * 0.7), f(h * 0.32)))
+    return body
+
+
+@look
+def hose(w, h, p):
+    o = max(2, h * 0.15)
+    body = rect(0, h * 0.2, w, h * 0.6, r=h * 0.3, fill="green", stroke="ink", sw=o)
+    for i in range(1, int(w / 40)):
+        body += line([(i * 40, h * 0.25), (i * 40, h * 0.75)], stroke="green_d", sw=o)
+    return body
+
+
+@look
+def arrow_down(w, h, p):
+    o = ow(w, h)
+    return poly([(w * 0.3, o), (w * 0.7, o), (w * 0.7, h * 0.5), (w * 0.95, h * 0.5), (w * 0.5, h - o),
+                 (w * 0.05, h * 0.5), (w * 0.3, h * 0.5)], fill=p.get("color", "yellow"), stroke="ink", sw=o)
+
+
+@look
+def clock(w, h, p):
+    """A round clock face (also the watering area's probe, so it fills its square)."""
+    o = ow(w, h)
+    return (circle(w / 2, h / 2, w / 2 - o, fill="white", stroke="ink", sw=o) +
+            line([(w / 2, h / 2), (w / 2, h * 0.22)], stroke="ink", sw=o) +
+            line([(w / 2, h / 2), (w * 0.7, h / 2)], stroke="ink", sw=o))

@@ -523,3 +523,34 @@ def robot(opt):
         parts += [part("heart", "heart", "heart", 150, 140, r_heart, hidden=True)]
         parts += [part("float%d" % i, "float%d" % i, "heart_small", 60, 56, r_heart_small, hidden=True) for i in range(3)]
     return {"bones": bones, "parts": parts, "animations": robot_anims(arms)}
+
+
+# ---------------------------------------------------------------- butterflies
+
+def butterfly_wing(top, spots):
+    def draw(w, h):
+        o = O(w, h)
+        return (ellipse(w / 2, h / 2, w / 2 - o, h / 2 - o, fill=top, stroke="ink", sw=o) +
+                "".join(circle(w * x, h * y, min(w, h) * 0.12, fill=spots) for x, y in ((0.4, 0.4), (0.62, 0.62))))
+    return draw
+
+
+def butterfly_body(w, h):
+    o = O(w, h)
+    return (ellipse(w / 2, h * 0.6, w * 0.35, h * 0.38, fill="ink") + circle(w / 2, h * 0.15, w * 0.4, fill="ink") +
+            line([(w * 0.4, h * 0.08), (w * 0.1, -h * 0.05)], stroke="ink", sw=o))
+
+
+@figure
+def butterfly(opt):
+    fore, hind, spots = opt["colors"]
+    bones = [bone("root"), bone("body", "root"), bone("wing_l", "body", -6, 10), bone("wing_r", "body", 6, 10)]
+    parts = [part("hind_l", "wing_l", "hind_l", 70, 56, butterfly_wing(hind, spots), -30, -22, rotation=-30),
+             part("hind_r", "wing_r", "hind_r", 70, 56, butterfly_wing(hind, spots), 30, -22, rotation=30),
+             part("fore_l", "wing_l", "fore_l", 90, 70, butterfly_wing(fore, spots), -40, 22, rotation=25),
+             part("fore_r", "wing_r", "fore_r", 90, 70, butterfly_wing(fore, spots), 40, 22, rotation=-25),
+             part("body", "body", "body", 24, 90, butterfly_body)]
+    flap = [(0, 1, 1), (0.15, 0.25, 1), (0.3, 1, 1)]
+    anims = {"Fly": {"bones": {"wing_l": scl(*flap), "wing_r": scl(*flap),
+                               "body": mov((0, 0, 0), (0.15, 0, 6), (0.3, 0, 0))}}}
+    return {"bones": bones, "parts": parts, "animations": anims}

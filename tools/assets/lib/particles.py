@@ -64,10 +64,11 @@ def look_params(p):
                  sourcePositionVariancey=380, startParticleSize=40, startParticleSizeVariance=16,
                  finishParticleSize=20, rotationEnd=540, rotationEndVariance=360, blendFuncDestination=771,
                  **colours("#ff8a3b", "#5fd0ff", 1.0, 0.2, var=0.5))
-    elif k == "shower":          # a fan of drops that arcs out and falls
-        d = dict(maxParticles=70, particleLifespan=0.9, particleLifespanVariance=0.2, angle=65, angleVariance=12,
-                 speed=260, speedVariance=40, gravityy=-600, startParticleSize=16, startParticleSizeVariance=5,
-                 finishParticleSize=10, blendFuncDestination=771, **colours("#a9e0fa", "#4fb3e8", 0.95, 0.2))
+    elif k == "shower":          # a fan of drops pouring down and forward from a spout or shower rose
+        d = dict(maxParticles=70, particleLifespan=0.7, particleLifespanVariance=0.15, angle=300, angleVariance=12,
+                 speed=170, speedVariance=30, gravityy=-350, sourcePositionVariancex=6, sourcePositionVariancey=6,
+                 startParticleSize=16, startParticleSizeVariance=5, finishParticleSize=10, blendFuncDestination=771,
+                 **colours("#a9e0fa", "#4fb3e8", 0.95, 0.2))
     elif k == "pointer_glow":    # a soft pulsing glow with sparks circling it
         d = dict(emitterType=1, maxParticles=30, particleLifespan=1.2, particleLifespanVariance=0.2,
                  angle=0, angleVariance=180, maxRadius=55, maxRadiusVariance=5, minRadius=5,
