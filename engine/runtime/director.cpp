@@ -17,6 +17,9 @@ Director& Director::get() {
 
 Director::Director() : renderer_(std::make_unique<NullRenderer>()), audio_(std::make_unique<RecordingAudio>()) {}
 
+// At process exit the scene goes first, while the lists its layers unregister from still exist.
+Director::~Director() { reset(); }
+
 void Director::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
 }

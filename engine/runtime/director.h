@@ -99,6 +99,7 @@ public:
 
 private:
     Director();
+    ~Director();
     void applyPendingScene();
     void dispatchTouch(TouchPhase phase, const Touch& t);
 

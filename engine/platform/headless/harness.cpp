@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
+#include "engine/platform/host/host_bridge.h"
+#include "engine/services/http_client.h"
 #include "engine/render/null/null_renderer.h"
 #include "engine/runtime/director.h"
 
@@ -37,6 +39,7 @@ Harness::Harness(HarnessOptions o) {
     d.setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
     d.setDrawingEnabled(o.drawing);
     frame_ = o.frame;
+    host::bindEngineThread();
     trace::setSink([this](const char* kind, const std::string& fields) {
         trace_.push_back({Director::get().getTotalTime(), kind, fields});
     });
@@ -67,8 +70,13 @@ Harness::~Harness() {
 
 void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) {
-        if (frame_) frame_(kFrame);
-        else Director::get().mainLoop(kFrame);
+        if (frame_) {
+            frame_(kFrame);
+        } else {
+            host::pumpCallbacks();
+            HttpClient::get().dispatchReplies();
+            Director::get().mainLoop(kFrame);
+        }
     }
 }
 

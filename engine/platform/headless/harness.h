@@ -22,8 +22,8 @@ struct HarnessOptions {
     std::string assetRoot;                        ///< empty: the build's resources/
     std::unique_ptr<Renderer> renderer;           ///< empty: the null renderer
     bool drawing = true;                          ///< run the draw step every frame
-    /// What one frame runs; empty: Director::mainLoop. Game tests pass the game's own frame
-    /// entry so host callbacks and HTTP replies are delivered between frames as on a device.
+    /// What one frame runs; empty: queued host callbacks, HTTP replies, then Director::mainLoop
+    /// (what a device runs between and in frames).
     std::function<void(float)> frame;
 };
 
