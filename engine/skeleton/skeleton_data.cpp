@@ -436,7 +436,7 @@ bool Reader::readSlotTimelines(Animation& anim, const Json& slots) {
             } else if (tname == "alpha") {
                 t.type = TimelineType::Alpha;
                 ok = readKeys(*this, t, tl.value(), what, 1, [&](const Json& key, float* out) {
-                    out[0] = num(key, "value", 1);
+                    out[0] = num(key, "value", 0);
                     return true;
                 });
             } else if (tname == "color" || tname == "rgba" || tname == "rgb" || tname == "twoColor" ||

@@ -250,3 +250,41 @@ TEST(SkeletonPose, BadSkeletonJsonIsRejectedWithAReason) {
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     }
 }
+
+TEST(SkeletonPose, SingleChannelColourTimelinesLeaveTheOtherChannels) {
+    auto d = parseInline(R"({"skeleton":{"spine":"4.1.0"},"bones":[{"name":"root"}],
+        "slots":[{"name":"s","bone":"root","color":"336699cc"}],
+        "animations":{
+          "alpha":{"slots":{"s":{"alpha":[{"value":0},{"time":1,"value":1}]}}},
+          "rgb":{"slots":{"s":{"rgb":[{"color":"000000"},{"time":1,"color":"ffffff"}]}}},
+          "two":{"slots":{"s":{"rgba2":[{"light":"ff000080","dark":"00ff00"}]}}}}})");
+    ASSERT_TRUE(d);
+    Skeleton sk(d);
+    Slot& s = sk.slots()[0];
+    sk.apply(*d->findAnimation("alpha"), 0.25f, 1, MixBlend::First);
+    EXPECT_NEAR(s.color.a, 0.25, 1e-5);
+    EXPECT_NEAR(s.color.r, 0x33 / 255.0, 1e-5);
+    sk.setToSetupPose();
+    sk.apply(*d->findAnimation("rgb"), 0.5f, 1, MixBlend::First);
+    EXPECT_NEAR(s.color.g, 0.5, 1e-5);
+    EXPECT_NEAR(s.color.a, 0xcc / 255.0, 1e-5);
+    sk.apply(*d->findAnimation("two"), 0, 1, MixBlend::First);  // the light colour tints
+    EXPECT_NEAR(s.color.r, 1, 1e-5);
+    EXPECT_NEAR(s.color.a, 0x80 / 255.0, 1e-5);
+}
+
+TEST(SkeletonPose, LegacySkinObjectsAndSequenceFrames) {
+    std::string err;
+    auto atlas = Atlas::parse("p.png\nsize: 8,8\nold\nbounds: 0,0,8,8\nrun03\nbounds: 0,0,4,4\n", err);
+    ASSERT_TRUE(atlas) << err;
+    auto d = SkeletonData::parse(R"({"bones":[{"name":"root"}],"slots":[{"name":"a","bone":"root","attachment":"old"},
+        {"name":"b","bone":"root","attachment":"run"}],
+        "skins":{"default":{"a":{"old":{"width":8,"height":8}},
+                            "b":{"run":{"width":4,"height":4,"sequence":{"count":5,"start":1,"digits":2,"setup":2}}}}}})",
+                                 *atlas, 1, err);
+    ASSERT_TRUE(d) << err;
+    EXPECT_EQ(d->slots[0].attachment, d->findAttachment(0, "old"));
+    const Attachment& run = d->attachments[d->findAttachment(1, "run")];
+    EXPECT_EQ(run.path, "run03");
+    EXPECT_EQ(d->atlas.regions[run.atlasRegion].name, "run03");
+}
