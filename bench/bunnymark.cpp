@@ -5,9 +5,9 @@
 //           GLES2 renderer;
 //   raw:    plain structs, quads written straight into one vertex buffer, one draw call per
 //           frame: the practical limit of this machine.
-// Also the CPU side alone: the engine's frame with the null renderer (scene visit and batching)
-// against the raw program's vertex generation and upload; and both GL paths with a 0 x 0
-// viewport (vertex work, upload and the driver, but no rasterising).
+// Also the CPU side alone: the engine's scene visit and batching with the null renderer against
+// the raw program's vertex generation and upload; and both GL paths with a 0 x 0 viewport
+// (motion, vertex work, upload and the driver, but no rasterising).
 #include "bench/support/support.h"
 #include "engine/core/log.h"
 #include "engine/platform/egl/headless_gl.h"
@@ -106,13 +106,17 @@ EngineScene buildEngine(int n, std::unique_ptr<Renderer> renderer) {
     return e;
 }
 
-void engineFrame(EngineScene& e) {
+void moveSprites(EngineScene& e) {
     for (size_t i = 0; i < e.sprites.size(); ++i) {
         Bunny& b = e.bunnies[i];
         step(b);
         e.sprites[i]->setPosition(b.x, b.y);
         e.sprites[i]->setRotation(b.rot);
     }
+}
+
+void engineFrame(EngineScene& e) {
+    moveSprites(e);
     Director::get().mainLoop(1.0f / 60);
 }
 
@@ -136,13 +140,6 @@ void BM_EngineGlNoRaster(benchmark::State& state) {
     d.setDrawingEnabled(true);
     d.reset();
     d.setRenderer(nullptr);
-}
-
-void BM_EngineCpu(benchmark::State& state) {
-    EngineScene e = buildEngine((int)state.range(0), std::make_unique<NullRenderer>());
-    engineFrame(e);
-    for (auto _ : state) engineFrame(e);
-    Director::get().reset();
 }
 
 // --- raw GLES2 -----------------------------------------------------------------------------
@@ -211,11 +208,13 @@ struct Raw {
         glDeleteTextures(1, &tex);
         glDeleteProgram(prog);
     }
-    // Moves every bunny and writes its turned quad (centre anchor), then uploads the stream.
+    void move() {
+        for (auto& b : bunnies) step(b);
+    }
+    // Writes every bunny's turned quad (centre anchor), then uploads the stream.
     void generateAndUpload() {
         RawVertex* v = verts.data();
         for (auto& b : bunnies) {
-            step(b);
             float rad = -b.rot * 3.14159265f / 180;
             float c = std::cos(rad) * 16, s = std::sin(rad) * 16;
             // corners (-16,-16), (16,-16), (-16,16), (16,16) turned
@@ -241,6 +240,7 @@ struct Raw {
     }
     void frame() {
         bind();
+        move();
         generateAndUpload();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -254,19 +254,12 @@ void BM_RawGlNoRaster(benchmark::State& state) {
     Raw raw((int)state.range(0));
     glViewport(0, 0, 0, 0);
     for (auto _ : state) {
+        raw.move();
         raw.generateAndUpload();
         glDrawElements(GL_TRIANGLES, (GLsizei)(raw.bunnies.size() * 6), GL_UNSIGNED_INT, nullptr);
         glFinish();
     }
     glViewport(0, 0, kW, kH);
-}
-
-void BM_RawCpu(benchmark::State& state) {
-    if (!context()) { state.SkipWithError("no EGL surfaceless context"); return; }
-    context()->makeCurrent();
-    Raw raw((int)state.range(0));
-    for (auto _ : state) raw.generateAndUpload();
-    glFinish();
 }
 
 // Engine and raw frames alternate in one loop, so both see the same machine load (a software
@@ -283,16 +276,22 @@ void BM_Frames(benchmark::State& state) {
     engineFrame(e);  // first uploads outside the timing
     raw.frame();
     glFinish();
-    for (auto _ : state) {
+    auto timed = [](auto&& frame) {
         auto t0 = Clock::now();
-        raw.frame();
+        frame();
         glFinish();
-        auto t1 = Clock::now();
-        engineFrame(e);
-        glFinish();
-        auto t2 = Clock::now();
-        rawSum += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        engineSum += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    bool rawFirst = true;  // take turns going first, so neither always follows the other
+    for (auto _ : state) {
+        if (rawFirst) {
+            rawSum += timed([&] { raw.frame(); });
+            engineSum += timed([&] { engineFrame(e); });
+        } else {
+            engineSum += timed([&] { engineFrame(e); });
+            rawSum += timed([&] { raw.frame(); });
+        }
+        rawFirst = !rawFirst;
     }
     double frames = (double)state.iterations();
     state.counters["engine_ms"] = engineSum / frames;
@@ -302,12 +301,47 @@ void BM_Frames(benchmark::State& state) {
     Director::get().setRenderer(nullptr);
 }
 
+// CPU side alone, taking turns as above, motion untimed on both sides: the engine's scene visit
+// and batching (Director::drawScene with the null renderer, transforms recomputed because every
+// sprite moved) against the raw program's vertex generation and upload.
+void BM_Cpu(benchmark::State& state) {
+    if (!context()) { state.SkipWithError("no EGL surfaceless context"); return; }
+    int n = (int)state.range(0);
+    EngineScene e = buildEngine(n, std::make_unique<NullRenderer>());
+    context()->makeCurrent();
+    Raw raw(n);
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto&& work) {
+        auto t0 = Clock::now();
+        work();
+        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    };
+    auto& d = Director::get();
+    double engineSum = 0, rawSum = 0;
+    bool rawFirst = true;
+    auto engineSide = [&] {
+        moveSprites(e);
+        engineSum += timed([&] { d.drawScene(); });
+    };
+    auto rawSide = [&] {
+        raw.move();
+        rawSum += timed([&] { raw.generateAndUpload(); });
+    };
+    for (auto _ : state) {
+        if (rawFirst) { rawSide(); engineSide(); } else { engineSide(); rawSide(); }
+        rawFirst = !rawFirst;
+    }
+    glFinish();
+    state.counters["engine_ns"] = engineSum / (double)state.iterations();
+    state.counters["raw_ns"] = rawSum / (double)state.iterations();
+    d.reset();
+}
+
 void sizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime(); }
 // Frames are long and noisy on a software rasteriser: give them more time.
 void frames(benchmark::internal::Benchmark* b) { sizes(b); b->MinTime(2.0); }
 BENCHMARK(BM_Frames)->Apply(frames);
-BENCHMARK(BM_RawCpu)->Apply(sizes);
-BENCHMARK(BM_EngineCpu)->Apply(sizes);
+BENCHMARK(BM_Cpu)->Apply(sizes);
 BENCHMARK(BM_RawGlNoRaster)->Apply(sizes);
 BENCHMARK(BM_EngineGlNoRaster)->Apply(sizes);
 
@@ -320,16 +354,16 @@ int main(int argc, char** argv) {
         std::string a = "/" + std::to_string(n) + "/real_time";
         std::string f = "BM_Frames/" + std::to_string(n) + "/min_time:2.000/real_time";
         double engine = r[f + "/engine_ms"], raw = r[f + "/raw_ms"];
-        double ecpu = r["BM_EngineCpu" + a], rcpu = r["BM_RawCpu" + a];
+        double ecpu = r["BM_Cpu" + a + "/engine_ns"], rcpu = r["BM_Cpu" + a + "/raw_ns"];
         if (engine <= 0 || raw <= 0) continue;
         std::string tag = std::to_string(n);
         skbench::figure("bunnymark_engine_ms_per_frame_" + tag, engine, "ms");
         skbench::figure("bunnymark_raw_gles2_ms_per_frame_" + tag, raw, "ms");
         skbench::figure("bunnymark_engine_vs_raw_" + tag, engine / raw, "x");
         skbench::figure("bunnymark_engine_draw_calls_" + tag, r[f + "/draw_calls"], "calls");
-        skbench::figure("bunnymark_engine_cpu_ns_per_sprite_" + tag, ecpu / n, "ns");
-        skbench::figure("bunnymark_raw_cpu_ns_per_sprite_" + tag, rcpu / n, "ns");
-        skbench::figure("bunnymark_engine_cpu_vs_raw_cpu_" + tag, ecpu / rcpu, "x");
+        skbench::figure("bunnymark_engine_visit_ns_per_sprite_" + tag, ecpu / n, "ns");
+        skbench::figure("bunnymark_raw_vertices_upload_ns_per_sprite_" + tag, rcpu / n, "ns");
+        skbench::figure("bunnymark_engine_visit_vs_raw_vertices_" + tag, ecpu / rcpu, "x");
         double eg = r["BM_EngineGlNoRaster" + a], rg = r["BM_RawGlNoRaster" + a];
         if (eg > 0 && rg > 0) {
             skbench::figure("bunnymark_engine_gl_no_raster_ns_per_sprite_" + tag, eg / n, "ns");
