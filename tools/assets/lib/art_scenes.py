@@ -119,8 +119,11 @@ def robot_part(w, h, p):
     o = ow(w, h)
     k = p["piece"]
     if k == "shoulder":
-        return (rect(w * 0.15, h * 0.55, w * 0.7, h * 0.4, r=w * 0.2, fill="teal", stroke="ink", sw=o) +
-                circle(w / 2, h * 0.75, w * 0.16, fill="metal", stroke="ink", sw=o * 0.7))
+        # The arm's pictures hang from (68, 131) counted from the bottom left: the joint sits there.
+        jx, jy = w * 0.52, h - 131
+        return (rect(w * 0.1, jy - h * 0.2, w * 0.8, h * 0.42, r=w * 0.2, fill="teal", stroke="ink", sw=o) +
+                circle(jx, jy, w * 0.17, fill="metal", stroke="ink", sw=o * 0.7) +
+                circle(jx, jy, w * 0.06, fill="ink"))
     if k == "cover":
         return rect(o, o, w - 2 * o, h - 2 * o, r=min(w, h) * 0.4, fill=p.get("color", "metal"), stroke="ink", sw=o)
     if k == "tube":
@@ -131,6 +134,11 @@ def robot_part(w, h, p):
     if k == "claw":
         return (rect(w * 0.1, h * 0.1, w * 0.8, h * 0.55, r=h * 0.2, fill="teal", stroke="ink", sw=o) +
                 circle(w / 2, h * 0.38, h * 0.14, fill="yellow", stroke="ink", sw=o * 0.6))
+    if k == "hatch":
+        return (rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.2, fill="metal", stroke="ink", sw=o) +
+                circle(w * 0.18, h / 2, h * 0.08, fill="yellow", stroke="ink", sw=o * 0.6) +
+                line([(w * 0.35, h * 0.35), (w * 0.8, h * 0.35)], stroke="metal_d", sw=o) +
+                line([(w * 0.35, h * 0.65), (w * 0.8, h * 0.65)], stroke="metal_d", sw=o))
     if k == "finger":
         return path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.2), f(o), f(w * 0.8), f(o), f(w * 0.9), f(h * 0.8),
                                                         f(w * 0.3), f(h - o)), fill="metal", stroke="ink", sw=o)
@@ -335,9 +343,28 @@ def silencer(w, h, p):
 
 @look
 def garbage(w, h, p):
-    """Floating garbage: a bottle, a can, a bag or a paper box."""
-    o = ow(w, h)
+    """Garbage and junk: a bottle, a can, a bag, a paper box, a banana peel, an old shoe or a
+    crumpled paper. `fill` < 1 draws it that much smaller in the middle of a padded picture."""
     k = p["item"]
+    fill = p.get("fill", 1.0)
+    if fill < 1.0:
+        inner = garbage(w, h, dict(p, fill=1.0))
+        return group(inner, "translate(%s %s) scale(%s)" % (f(w * (1 - fill) / 2), f(h * (1 - fill) / 2), f(fill)))
+    o = ow(w, h)
+    if k == "peel":
+        return (path("M %s %s Q %s %s %s %s Q %s %s %s %s Z" % (f(w * 0.5), f(h * 0.15), f(w * 0.35), f(h * 0.5), f(w * 0.15), f(h * 0.8),
+                                                              f(w * 0.5), f(h * 0.6), f(w * 0.5), f(h * 0.15)), fill="yellow", stroke="ink", sw=o) +
+                path("M %s %s Q %s %s %s %s Q %s %s %s %s Z" % (f(w * 0.5), f(h * 0.15), f(w * 0.65), f(h * 0.5), f(w * 0.85), f(h * 0.8),
+                                                              f(w * 0.5), f(h * 0.6), f(w * 0.5), f(h * 0.15)), fill="yellow_d", stroke="ink", sw=o) +
+                ellipse(w * 0.5, h * 0.62, w * 0.12, h * 0.2, fill="cream", stroke="ink", sw=o))
+    if k == "shoe":
+        return (path("M %s %s L %s %s Q %s %s %s %s L %s %s Z" % (f(w * 0.15), f(h * 0.3), f(w * 0.4), f(h * 0.3), f(w * 0.5), f(h * 0.55),
+                                                                f(w * 0.9), f(h * 0.6), f(w * 0.9), f(h * 0.75)), fill="brown", stroke="ink", sw=o) +
+                rect(w * 0.12, h * 0.72, w * 0.8, h * 0.1, r=h * 0.04, fill="cream", stroke="ink", sw=o))
+    if k == "paper":
+        return (poly([(w * 0.2, h * 0.3), (w * 0.45, h * 0.18), (w * 0.75, h * 0.25), (w * 0.82, h * 0.55), (w * 0.7, h * 0.8),
+                      (w * 0.35, h * 0.82), (w * 0.18, h * 0.6)], fill="white", stroke="ink", sw=o) +
+                line([(w * 0.3, h * 0.4), (w * 0.6, h * 0.5), (w * 0.45, h * 0.7)], stroke="metal_d", sw=o * 0.7))
     if k == "bottle":
         return group(rect(w * 0.32, h * 0.3, w * 0.36, h * 0.6, r=w * 0.1, fill="leaf", stroke="ink", sw=o, op=0.95) +
                      rect(w * 0.42, h * 0.12, w * 0.16, h * 0.2, fill="leaf", stroke="ink", sw=o) +
@@ -534,3 +561,61 @@ def clock(w, h, p):
     return (circle(w / 2, h / 2, w / 2 - o, fill="white", stroke="ink", sw=o) +
             line([(w / 2, h / 2), (w / 2, h * 0.22)], stroke="ink", sw=o) +
             line([(w / 2, h / 2), (w * 0.7, h / 2)], stroke="ink", sw=o))
+
+
+# ---------------------------------------------------------------- level 3: the garden and the robot
+
+@look
+def flying_bird(w, h, p):
+    """A little bird seen from the side; `frame` 0..8 is one wing beat."""
+    o = ow(w, h)
+    a = math.sin(2 * math.pi * p["frame"] / 9.0)
+    body = ellipse(w * 0.45, h * 0.55, w * 0.28, h * 0.2, fill=p.get("color", "red"), stroke="ink", sw=o)
+    body += circle(w * 0.72, h * 0.45, h * 0.16, fill=p.get("color", "red"), stroke="ink", sw=o)
+    body += poly([(w * 0.85, h * 0.42), (w * 0.98, h * 0.48), (w * 0.85, h * 0.52)], fill="orange", stroke="ink", sw=o * 0.6)
+    body += circle(w * 0.75, h * 0.42, h * 0.04, fill="ink")
+    tip_y = h * (0.5 - 0.42 * a)
+    body += poly([(w * 0.35, h * 0.5), (w * 0.6, h * 0.5), (w * 0.4, tip_y)], fill="white", stroke="ink", sw=o)
+    body += poly([(w * 0.2, h * 0.52), (w * 0.02, h * 0.42), (w * 0.05, h * 0.65)], fill=p.get("color", "red"), stroke="ink", sw=o)
+    return body
+
+
+@look
+def garden_front(w, h, p):
+    """The garden ground in front of the robot: lawn, a path to the house and bushes at the sides."""
+    top = h * p.get("top", 0.45)
+    body = rect(0, top, w, h - top, fill="grass")
+    body += path("M %s %s L %s %s L %s %s L %s %s Z" % (f(w * 0.47), f(top), f(w * 0.53), f(top), f(w * 0.62), f(h), f(w * 0.38), f(h)),
+                 fill="sand", op=0.7)
+    for x in (0.03, 0.12, 0.88, 0.97):
+        body += blob(w * x, top + 10, 40, 18, 6, 22, fill="leaf_d") + blob(w * x, top + 4, 34, 14, 6, 18, fill="leaf")
+    for i in range(12):
+        body += ellipse(w * ((i * 0.41) % 1), top + (h - top) * ((i * 0.57) % 1), 28, 5, fill="grass_d", op=0.5)
+    return body
+
+
+@look
+def houses(w, h, p):
+    """A row of little houses behind the garden (transparent around them)."""
+    o = 4
+    base = h * p.get("base", 0.6)
+    body = ""
+    for i in range(6):
+        x = w * (0.02 + i * 0.165)
+        bw, bh = w * 0.13, h * (0.16 + 0.04 * (i % 3))
+        body += rect(x, base - bh, bw, bh, fill=("cream", "sky2", "pink", "sand", "cream", "metal")[i], stroke="ink", sw=o)
+        body += poly([(x - 8, base - bh), (x + bw / 2, base - bh - h * 0.1), (x + bw + 8, base - bh)],
+                     fill=("red", "blue", "orange", "red_d", "purple", "red")[i], stroke="ink", sw=o)
+        body += rect(x + bw * 0.38, base - bh * 0.45, bw * 0.24, bh * 0.45, fill="wood", stroke="ink", sw=3)
+        body += rect(x + bw * 0.1, base - bh * 0.8, bw * 0.22, bh * 0.25, fill="sky", stroke="ink", sw=3)
+        body += rect(x + bw * 0.68, base - bh * 0.8, bw * 0.22, bh * 0.25, fill="sky", stroke="ink", sw=3)
+    return body
+
+
+@look
+def finger_back(w, h, p):
+    """The back finger of a claw, open or closed on a piece."""
+    o = ow(w, h)
+    bend = 0.25 if p.get("closed") else 0.05
+    return path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.3), f(o), f(w * 0.7), f(o), f(w * (0.9 - bend)), f(h * 0.7),
+                                                    f(w * (0.5 - bend)), f(h - o)), fill="metal", stroke="ink", sw=o)

@@ -554,3 +554,57 @@ def butterfly(opt):
     anims = {"Fly": {"bones": {"wing_l": scl(*flap), "wing_r": scl(*flap),
                                "body": mov((0, 0, 0), (0.15, 0, 6), (0.3, 0, 0))}}}
     return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- the garden-cleaning robot (level 3)
+
+def r_window(w, h):
+    """The chest window: seven little compartments the collected pieces show in."""
+    o = O(w, h) * 0.6
+    out = rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.15, fill="sky2", stroke="ink", sw=o)
+    for (x, y) in DUST_SLOTS:
+        out += rect(w / 2 + x - 26, h / 2 - (y - WINDOW_Y) - 26, 52, 52, r=8, fill="white", op=0.6)
+    return out
+
+
+def r_door(w, h):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.2, fill="metal", stroke="ink", sw=o) +
+            circle(w * 0.8, h / 2, h * 0.08, fill="yellow", stroke="ink", sw=o * 0.6) +
+            line([(w * 0.2, h * 0.35), (w * 0.6, h * 0.35)], stroke="metal_d", sw=o) +
+            line([(w * 0.2, h * 0.65), (w * 0.6, h * 0.65)], stroke="metal_d", sw=o))
+
+
+WINDOW_Y = 500
+DUST_SLOTS = [(-90, 530), (-30, 530), (30, 530), (90, 530), (-60, 470), (0, 470), (60, 470)]
+
+
+@figure
+def robot_tall(opt):
+    """The big robot of the garden level (loader scale 0.6): feet at y 143, belly hatch at 303,
+    shoulder bones at 576, so the arms hanging from the shoulders end at the claws' rest places."""
+    bones = [bone("root"), bone("body", "root", 0, 400), bone("track", "body", 0, -220),
+             bone("bone4", "body", -55, 176), bone("bone5", "body", 57, 176),
+             bone("head", "body", 0, 200), bone("antenna", "head", 0, 190),
+             bone("eye_l", "head", -50, 100), bone("eye_r", "head", 50, 100),
+             bone("window", "body", 0, WINDOW_Y - 400), bone("Door_open_close", "body", 50, -97),
+             bone("panel", "body", 0, -150)]
+    bones += [bone("dust-%d" % (i + 1), "body", x, y - 400) for i, (x, y) in enumerate(DUST_SLOTS)]
+    parts = [part("track", "track", "track", 300, 90, r_track),
+             part("body", "body", "body", 320, 400, r_body),
+             part("window", "window", "window", 250, 130, r_window),
+             part("hatch", "Door_open_close", "hatch", 170, 130, lambda w, h: rect(4, 4, w - 8, h - 8, r=24, fill="ink"),
+                  -45, 0),
+             part("panel", "panel", "panel", 150, 60, r_panel),
+             part("antenna", "antenna", "antenna", 44, 76, r_antenna),
+             part("head", "head", "head", 280, 190, r_head, 0, 95),
+             part("eye_l", "eye_l", "eye", 66, 66, r_eye, extra=[extra("eye_closed", 66, 44, r_eye_closed)]),
+             part("eye_r", "eye_r", "eye", 66, 66, r_eye, extra=[extra("eye_closed", 66, 44, r_eye_closed)])]
+    a = robot_anims(False)
+    # The arms hang from bone4/bone5 and their claws wait at fixed places: keep those bones still.
+    a["idle_open_Left_hand"] = {"bones": {"head": rot((0, 0), (0.4, 10), (1.2, 10), (1.6, 0)),
+                                          "Door_open_close": rot((0, 0), (0.3, 70), (1.4, 70), (1.8, 0))}}
+    a["idle_open_right_hand"] = {"bones": {"head": rot((0, 0), (0.4, -10), (1.2, -10), (1.6, 0)),
+                                           "Door_open_close": rot((0, 0), (0.3, 70), (1.4, 70), (1.8, 0))}}
+    a["dust_clean"]["bones"]["Door_open_close"] = rot((0, 0), (0.5, 20), (1.0, 0), (1.5, 20), (2.0, 0))
+    return {"bones": bones, "parts": parts, "animations": a}
