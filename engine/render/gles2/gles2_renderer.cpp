@@ -193,7 +193,8 @@ bool Gles2Renderer::setUp() {
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
     }
-    verts_.assign((size_t)maxVertices_, Vertex{});
+    // The stream grows to what frames need (a 50,000-sprite frame wants 200,000 vertices).
+    verts_.assign(4096, Vertex{});
     vertCount_ = 0;
 
     if (!white_) {
@@ -348,6 +349,7 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
 void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
+    if (vertCount_ + 4 > (int)verts_.size()) grow(4);
     if (indexed_) {
         uint32_t b = (uint32_t)vertCount_;
         uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
@@ -382,10 +384,16 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
         }
         indexed_ = true;
     }
+    if (vertCount_ + vertexCount > (int)verts_.size()) grow(vertexCount);
     uint32_t base = (uint32_t)vertCount_;
     for (int i = 0; i < indexCount; ++i) indices_.push_back(base + idx[i]);
     std::memcpy(&verts_[(size_t)vertCount_], v, (size_t)vertexCount * sizeof(Vertex));
     vertCount_ += vertexCount;
+}
+
+void Gles2Renderer::grow(int more) {
+    size_t want = std::max((size_t)vertCount_ + (size_t)more, verts_.size() * 2);
+    verts_.resize(std::min(want, (size_t)maxVertices_));
 }
 
 void Gles2Renderer::flush() {

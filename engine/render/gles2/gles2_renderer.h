@@ -64,6 +64,7 @@ private:
     bool allocateTarget(RenderTarget* t);
     void bindTargetFramebuffer();
     void switchBatch(Texture* tex, BlendFunc blend);
+    void grow(int moreVertices);
     void releasePending();
 
     unsigned generation_ = 0;
