@@ -588,13 +588,12 @@ def robot_tall(opt):
              bone("head", "body", 0, 200), bone("antenna", "head", 0, 190),
              bone("eye_l", "head", -50, 100), bone("eye_r", "head", 50, 100),
              bone("window", "body", 0, WINDOW_Y - 400), bone("Door_open_close", "body", 50, -97),
-             bone("panel", "body", 0, -150)]
+             bone("panel", "body", 0, 0)]
     bones += [bone("dust-%d" % (i + 1), "body", x, y - 400) for i, (x, y) in enumerate(DUST_SLOTS)]
     parts = [part("track", "track", "track", 300, 90, r_track),
              part("body", "body", "body", 320, 400, r_body),
              part("window", "window", "window", 250, 130, r_window),
-             part("hatch", "Door_open_close", "hatch", 170, 130, lambda w, h: rect(4, 4, w - 8, h - 8, r=24, fill="ink"),
-                  -45, 0),
+             part("hatch", "body", "hatch", 170, 130, lambda w, h: rect(4, 4, w - 8, h - 8, r=24, fill="ink"), 5, -97),
              part("panel", "panel", "panel", 150, 60, r_panel),
              part("antenna", "antenna", "antenna", 44, 76, r_antenna),
              part("head", "head", "head", 280, 190, r_head, 0, 95),
