@@ -7,6 +7,7 @@
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/runtime/director.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +38,8 @@ protected:
         renderer->setProjection(sk::Rect(0, 0, kViewW, kViewH));
     }
     void TearDown() override {
+        // Whatever a test did, the renderer must not have left a GL error behind.
+        if (sharedGL()) EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
         renderer.reset();
         sk::setLogSink(nullptr);
     }
