@@ -60,7 +60,7 @@ sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touc
 
 sk::Rect boundingBoxOf(const sk::Node* node) {
     if (auto* skeleton = dynamic_cast<const sk::SkeletonNode*>(node))
-        return skeleton->nodeToParentTransform().applyRect(skeleton->getSkeletonBounds());
+        return skeleton->getBoundingBox();
     return node->getBoundingBox();
 }
 

@@ -39,8 +39,14 @@ void SkeletonSprite::follow(sk::SkeletonNode* skeleton) {
     skeleton->addChild(this);
 }
 
+sk::SkeletonNode* SkeletonSprite::liveSkeleton() const {
+    // The node owns this sprite while it is its child; once moved elsewhere the node may be gone.
+    return skeleton_ && getParent() == skeleton_ ? skeleton_ : nullptr;
+}
+
 void SkeletonSprite::AttachBone(const char* bone) {
-    sk::Bone* found = skeleton_ && bone ? skeleton_->findBone(bone) : nullptr;
+    sk::SkeletonNode* skeleton = liveSkeleton();
+    sk::Bone* found = skeleton && bone ? skeleton->findBone(bone) : nullptr;
     if (!found) {
         sk::log("[skeleton-sprite] Argument must be non-NULL, Can not find Bone %s", bone ? bone : "(null)");
         return;
@@ -65,8 +71,8 @@ void SkeletonSprite::AttachBone(const char* bone, float offsetX, float offsetY, 
 void SkeletonSprite::ExcludedAnimationInList(const char* animation) {
     if (!animation) return;
     bool known = false;
-    if (skeleton_) {
-        const auto names = skeleton_->animationNames();
+    if (sk::SkeletonNode* skeleton = liveSkeleton()) {
+        const auto names = skeleton->animationNames();
         known = std::find(names.begin(), names.end(), animation) != names.end();
     }
     if (!known) sk::log("[skeleton-sprite] Invalid Animation Name %s", animation);
@@ -74,8 +80,8 @@ void SkeletonSprite::ExcludedAnimationInList(const char* animation) {
 }
 
 void SkeletonSprite::update(float) {
-    // Only while the sprite still rides on the node it was made for (the node owns it then).
-    if (!skeleton_ || getParent() != skeleton_) return;
+    sk::SkeletonNode* skeleton = liveSkeleton();
+    if (!skeleton) return;
     if (bone_) {
         if (updateScaling_) setScale(bone_->getWorldScaleX() + offsetScaleX_, bone_->getWorldScaleY() + offsetScaleY_);
         // Bones turn counter-clockwise, nodes clockwise.
@@ -83,7 +89,7 @@ void SkeletonSprite::update(float) {
         if (updatePosition_) setPosition(bone_->getWorldX() + offsetX_, bone_->getWorldY() + offsetY_);
     }
     if (!forcedVisibility_ && !excluded_.empty()) {
-        const std::string current = skeleton_->currentAnimationName(0);
+        const std::string current = skeleton->currentAnimationName(0);
         if (!current.empty())
             setVisible(std::find(excluded_.begin(), excluded_.end(), current) == excluded_.end());
     }

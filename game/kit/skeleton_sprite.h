@@ -27,7 +27,8 @@ public:
     virtual bool initWithFile(const char* file, sk::SkeletonNode* skeleton);
     virtual bool initWithFile(const char* file, const sk::Rect& rect, sk::SkeletonNode* skeleton);
 
-    sk::SkeletonNode* getSkeletonNode() const { return skeleton_; }
+    /// The node followed; null once the sprite has been moved off it.
+    sk::SkeletonNode* getSkeletonNode() const { return liveSkeleton(); }
     sk::Bone* GetBone() const { return bone_; }
     const std::string& getBoneName() const { return boneName_; }
 
@@ -70,6 +71,7 @@ protected:
 
 private:
     void follow(sk::SkeletonNode* skeleton);
+    sk::SkeletonNode* liveSkeleton() const;
 
     sk::SkeletonNode* skeleton_ = nullptr;  // the parent: it owns this sprite
     std::string boneName_;

@@ -137,6 +137,7 @@ void Level_screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 void Level_screen::reportScreen() {
     auto analytics = GoogleAnalytics::create();
+    if (!analytics) return;
     addChild(analytics.get());
     analytics->call_google_analytics(kScreenName);
 }

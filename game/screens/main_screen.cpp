@@ -96,6 +96,7 @@ void Main_Screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 void Main_Screen::reportScreen() {
     auto analytics = GoogleAnalytics::create();
+    if (!analytics) return;
     addChild(analytics.get());
     analytics->call_google_analytics(kScreenName);
 }

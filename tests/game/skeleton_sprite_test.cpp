@@ -133,5 +133,22 @@ TEST_F(BoneSprite, CreateNeedsAPictureAndASkeleton) {
     EXPECT_EQ(empty->GetBone(), nullptr);
 }
 
+TEST_F(BoneSprite, MovedOffItsSkeletonItNoLongerReachesIt) {
+    auto s = SkeletonSprite::create("arm.png", arm.get());
+    ASSERT_TRUE(s);
+    s->AttachBone("hand");
+    auto holder = sk::Node::create();
+    sk::Director::get().getRunningScene()->addChild(holder.get());
+    s->removeFromParentAndCleanup(false);
+    holder->addChild(s.get());
+    arm->removeFromParent();
+    arm.reset();  // the skeleton node is gone
+    h->frames(2);
+    EXPECT_EQ(s->getSkeletonNode(), nullptr);
+    s->AttachBone("hand");
+    s->ExcludedAnimationInList("wave");
+    h->frames(1);
+}
+
 }  // namespace
 }  // namespace gametest
