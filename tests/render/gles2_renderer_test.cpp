@@ -237,6 +237,34 @@ TEST_F(GlTest, TextureLargerThanTheMaximumIsScaledDown) {
     EXPECT_EQ(px(*shot, kViewW - 4, 20), (std::vector<int>{0, 255, 0, 255}));
 }
 
+TEST_F(GlTest, StraightAlphaAndShortPicturesUploadSafely) {
+    // A half-transparent white texel in straight alpha must blend like premultiplied (128,128,128,128).
+    Image straight;
+    straight.width = straight.height = 2;
+    straight.premultiplied = false;
+    straight.rgba.assign(16, 255);
+    for (int i = 3; i < 16; i += 4) straight.rgba[i] = 128;
+    auto a = Texture::fromImage(std::move(straight), "straight");
+    Image shortImg;
+    shortImg.width = shortImg.height = 64;
+    shortImg.rgba.assign(16, 255);  // far fewer bytes than 64 x 64 pixels
+    auto b = Texture::fromImage(std::move(shortImg), "short");
+    renderer->clear({0, 0, 0, 1});
+    Vertex v[4];
+    rectQuad(0, 0, 32, 48, kWhite, v);
+    renderer->drawQuad(a.get(), kBlendNormal, v);
+    rectQuad(32, 0, 64, 48, kWhite, v);
+    renderer->drawQuad(b.get(), kBlendNormal, v);
+    renderer->endFrame();
+    auto img = renderer->readPixels(nullptr);
+    ASSERT_TRUE(img);
+    auto left = px(*img, 10, 10);
+    EXPECT_NEAR(left[0], 128, 1);
+    EXPECT_EQ(left[3], 255);
+    EXPECT_EQ(px(*img, 50, 10), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_TRUE(logged("\"short\" holds fewer pixels"));
+}
+
 TEST_F(GlTest, UploadsFollowRevisionsAndSurviveAContextReset) {
     auto tex = solidTexture(2, 2, {255, 0, 0, 255});
     Vertex v[4];

@@ -315,7 +315,26 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
         glBindTexture(GL_TEXTURE_2D, id);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const Image& img = t->image();
+    const Image* src = &t->image();
+    Image converted;
+    if (!src->empty() && src->rgba.size() < (size_t)src->width * src->height * 4) {
+        log("[gles2] texture \"%s\" holds fewer pixels than %dx%d; drawn transparent", t->name().c_str(),
+            src->width, src->height);
+        converted.width = src->width;
+        converted.height = src->height;
+        converted.rgba.assign((size_t)src->width * src->height * 4, 0);
+        src = &converted;
+    } else if (!src->empty() && !src->premultiplied) {
+        // The blend functions assume premultiplied alpha; a straight-alpha picture is converted.
+        converted = *src;
+        for (size_t i = 0; i < converted.rgba.size(); i += 4) {
+            unsigned a = converted.rgba[i + 3];
+            for (int c = 0; c < 3; ++c) converted.rgba[i + c] = (uint8_t)((converted.rgba[i + c] * a + 127) / 255);
+        }
+        converted.premultiplied = true;
+        src = &converted;
+    }
+    const Image& img = *src;
     if (!img.empty()) {
         int w = img.width, h = img.height, m = maxTextureSize_;
         if (w > m || h > m) {
