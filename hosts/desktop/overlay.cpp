@@ -98,17 +98,19 @@ sk::Image renderText(const std::string& text, int scale) {
     return img;
 }
 
-void StatsOverlay::frame(double seconds, int drawCalls, int nodes) {
-    acc_ += seconds;
+void StatsOverlay::frame(double frameSeconds, double workSeconds, int drawCalls, int nodes, double wallClock) {
+    frameAcc_ += frameSeconds;
+    workAcc_ += workSeconds;
     ++frames_;
     drawCalls_ = drawCalls;
     nodes_ = nodes;
-    if (acc_ - shown_ < 0.25 && !text_.empty()) return;
+    if (shownAt_ >= 0 && wallClock - shownAt_ < 0.25) return;
+    shownAt_ = wallClock;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "FRAME %.1f MS  DRAWS %d  NODES %d", frames_ ? acc_ * 1000.0 / frames_ : 0.0,
-                  drawCalls_, nodes_);
+    std::snprintf(buf, sizeof buf, "FRAME %.1f MS  WORK %.1f MS  DRAWS %d  NODES %d", frameAcc_ * 1000.0 / frames_,
+                  workAcc_ * 1000.0 / frames_, drawCalls_, nodes_);
     text_ = buf;
-    acc_ = shown_ = 0;
+    frameAcc_ = workAcc_ = 0;
     frames_ = 0;
 }
 

@@ -311,6 +311,7 @@ int Runner::run() {
         double interval = d.getAnimationInterval();
         double step = interval;
         if (!fixedStep) step = std::clamp(std::chrono::duration<double>(frameStart - last).count(), 0.0, 0.25);
+        auto previousStart = last;
         last = frameStart;
 
         if (trace_) trace_->setClock(clock_);
@@ -318,8 +319,10 @@ int Runner::run() {
         game::frame((float)step);
         clock_ += step;
         if (trace_) trace_->setClock(clock_);
-        overlay_.frame(std::chrono::duration<double>(Clock::now() - frameStart).count(), d.renderer().drawCalls(),
-                       d.getRunningScene() ? d.getRunningScene()->countNodes() : 0);
+        overlay_.frame(std::chrono::duration<double>(frameStart - previousStart).count(),
+                       std::chrono::duration<double>(Clock::now() - frameStart).count(), d.renderer().drawCalls(),
+                       d.getRunningScene() ? d.getRunningScene()->countNodes() : 0,
+                       std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
 
         if (replay_)
             for (const ReplayEvent& e : replay_->due(clock_)) {

@@ -1,0 +1,31 @@
+// The stats overlay's text: averaged over the frames since the last refresh, refreshed on the
+// wall clock (not on the engine's share of it, which can be tiny).
+#include "hosts/desktop/overlay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StatsOverlay, RefreshesFourTimesASecondWithAverages) {
+    runner::StatsOverlay o;
+    o.frame(0.020, 0.001, 5, 10, 100.0);
+    EXPECT_EQ(o.text(), "FRAME 20.0 MS  WORK 1.0 MS  DRAWS 5  NODES 10");
+    // Fast frames: 0.1 s of wall clock is not yet a refresh.
+    o.frame(0.016, 0.001, 7, 30, 100.1);
+    EXPECT_EQ(o.text(), "FRAME 20.0 MS  WORK 1.0 MS  DRAWS 5  NODES 10");
+    o.frame(0.018, 0.003, 8, 35, 100.3);
+    EXPECT_EQ(o.text(), "FRAME 17.0 MS  WORK 2.0 MS  DRAWS 8  NODES 35");
+}
+
+TEST(StatsOverlay, TextPictureHasOneCellPerCharacter) {
+    sk::Image one = runner::renderText("A", 1), two = runner::renderText("AB 1", 2);
+    EXPECT_EQ(one.width, 10);   // 6 per character plus a 2-pixel margin each side
+    EXPECT_EQ(one.height, 11);  // 7 rows plus the margins
+    EXPECT_EQ(two.width, (4 * 6 + 4) * 2);
+    // The top of an "A" has ink in its middle and none in its corners; the box is translucent.
+    EXPECT_EQ(one.pixel(2 + 2, 2)[3], 255);
+    EXPECT_EQ(one.pixel(2, 2)[3], 160);
+    EXPECT_EQ(one.pixel(2, 2)[0], 0);
+}
+
+}  // namespace
