@@ -255,6 +255,9 @@ def sparkle(w, h, p):
         return blob(cx, cy, r * 0.45, r * 0.4, 6, r * 0.4, fill=col, op=0.8)
     if kind == "heart":
         return heart(cx, cy, r * 0.8, fill=col)
+    if kind == "leaf":
+        return group(ellipse(0, 0, r * 0.95, r * 0.45, fill=col) + line([(-r * 0.8, 0), (r * 0.8, 0)], stroke="#cccccc", sw=r * 0.08),
+                     "translate(%s %s) rotate(-30)" % (f(cx), f(cy)))
     raise KeyError(kind)
 
 

@@ -419,9 +419,13 @@ def garden_ground(w, h, p):
     """The lawn the garden beds sit on, with a fence along its back edge."""
     top = h * p.get("top", 0.3)
     body = rect(0, top, w, h - top, fill="grass")
-    for i in range(int(w / 36) + 1):
-        body += rect(i * 36, top - 30, 12, 44, r=3, fill="white", stroke="ink", sw=2)
-    body += rect(0, top - 18, w, 8, fill="white", stroke="ink", sw=2)
+    if p.get("fence", True):
+        for i in range(int(w / 36) + 1):
+            body += rect(i * 36, top - 30, 12, 44, r=3, fill="white", stroke="ink", sw=2)
+        body += rect(0, top - 18, w, 8, fill="white", stroke="ink", sw=2)
+    else:
+        body += path("M 0 %s Q %s %s %s %s T %s %s L %s %s L 0 %s Z" % (f(top + 10), f(w * 0.25), f(top - 30), f(w * 0.5), f(top + 5),
+                                                                   f(w), f(top), f(w), f(top + 20), f(top + 20)), fill="grass")
     for i in range(14):
         body += ellipse(w * ((i * 0.37) % 1), top + (h - top) * ((i * 0.61) % 1), 30, 5, fill="grass_d", op=0.5)
     return body
@@ -619,3 +623,173 @@ def finger_back(w, h, p):
     bend = 0.25 if p.get("closed") else 0.05
     return path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.3), f(o), f(w * 0.7), f(o), f(w * (0.9 - bend)), f(h * 0.7),
                                                     f(w * (0.5 - bend)), f(h - o)), fill="metal", stroke="ink", sw=o)
+
+
+# ---------------------------------------------------------------- level 4: dig, plant and rain
+
+@look
+def shovel(w, h, p):
+    """A garden spade standing on its blade; "dirty" carries a lump of soil."""
+    o = ow(w, h)
+    body = rect(w * 0.44, h * 0.12, w * 0.12, h * 0.55, fill="wood", stroke="ink", sw=o)
+    body += rect(w * 0.3, h * 0.04, w * 0.4, h * 0.1, r=h * 0.04, fill="red", stroke="ink", sw=o)
+    body += path("M %s %s L %s %s L %s %s Q %s %s %s %s Q %s %s %s %s Z" % (
+        f(w * 0.22), f(h * 0.64), f(w * 0.78), f(h * 0.64), f(w * 0.78), f(h * 0.82), f(w * 0.75), f(h * 0.97), f(w * 0.5),
+        f(h * 0.98), f(w * 0.25), f(h * 0.97), f(w * 0.22), f(h * 0.82)), fill="metal", stroke="ink", sw=o)
+    if p.get("dirty"):
+        body += blob(w * 0.5, h * 0.7, w * 0.2, h * 0.04, 6, w * 0.1, fill="soil", stroke="ink", sw=o * 0.6)
+        body += blob(w * 0.5, h * 0.7, w * 0.2, h * 0.04, 6, w * 0.1 - o * 0.6, fill="soil")
+    return body
+
+
+@look
+def soil_patch(w, h, p):
+    o = ow(w, h) * 0.6
+    body = ellipse(w / 2, h / 2, w / 2 - o, h / 2 - o, fill="soil", stroke="soil_d", sw=o * 2)
+    for i in range(10):
+        body += circle(w * (0.15 + 0.7 * ((i * 0.37) % 1)), h * (0.3 + 0.4 * ((i * 0.61) % 1)), o * 1.5, fill="soil_d")
+    return body
+
+
+@look
+def hole(w, h, p):
+    o = ow(w, h) * 0.6
+    return ellipse(w / 2, h / 2, w / 2 - o, h / 2 - o, fill="brown", stroke="soil_d", sw=o * 2) + \
+        ellipse(w / 2, h * 0.58, w * 0.38, h * 0.3, fill="black", op=0.7)
+
+
+@look
+def sand_heap(w, h, p):
+    o = ow(w, h)
+    return (path("M %s %s Q %s %s %s %s Q %s %s %s %s Z" % (f(o), f(h - o), f(w * 0.3), f(h * 0.1), f(w * 0.55), f(h * 0.15),
+                                                          f(w * 0.85), f(h * 0.2), f(w - o), f(h - o)), fill="soil", stroke="ink", sw=o) +
+            "".join(circle(w * x, h * y, o, fill="soil_d") for x, y in ((0.3, 0.6), (0.5, 0.45), (0.7, 0.7))))
+
+
+@look
+def hole_fill(w, h, p):
+    """The hole filling back up: `level` 1..3 of soil over the roots."""
+    o = ow(w, h) * 0.6
+    k = p["level"]
+    body = ellipse(w / 2, h * 0.6, w * (0.3 + 0.06 * k), h * (0.2 + 0.08 * k), fill="soil", stroke="soil_d", sw=o * 2)
+    for i in range(2 + 2 * k):
+        body += circle(w * (0.3 + 0.4 * ((i * 0.37) % 1)), h * (0.45 + 0.3 * ((i * 0.61) % 1)), o * 1.5, fill="soil_d")
+    return body
+
+
+def leaf_colors(kind):
+    return {1: ("leaf", "leaf_d"), 2: ("grass", "green_d"), 3: ("teal", "teal_d")}[kind]
+
+
+@look
+def sapling(w, h, p):
+    """A young tree lying on its side, roots to the right (it stands up by turning 90 degrees)."""
+    o = ow(w, h) * 0.8
+    k = p["kind"]
+    lc, ld = leaf_colors(k)
+    body = ""
+    if p.get("ball"):
+        body += ellipse(w * 0.88, h * 0.65, w * 0.1, h * 0.3, fill="soil", stroke="ink", sw=o)
+    else:
+        for dy in (-0.15, 0, 0.15):
+            body += line([(w * 0.88, h * 0.65), (w * 0.98, h * (0.65 + dy))], stroke="wood_d", sw=o)
+    body += rect(w * 0.35, h * 0.58, w * 0.55, h * 0.14, r=h * 0.05, fill="wood", stroke="ink", sw=o)
+    for (x, y, r) in ((0.2, 0.45, 0.2), (0.32, 0.3, 0.16), (0.35, 0.62, 0.15), (0.08, 0.5, 0.1)):
+        body += circle(w * x, h * y, h * r * 1.3, fill=lc, stroke="ink", sw=o)
+    body += circle(w * 0.22, h * 0.42, h * 0.14, fill=ld, op=0.4)
+    return body
+
+
+@look
+def growing_tree(w, h, p):
+    """The planted tree from sapling (stage 1) to a full tree (stage 5), standing on the picture's
+    bottom centre; kind 1 to 3 changes the crown."""
+    o = ow(w, h) * 0.7
+    k, g = p["kind"], p["stage"]
+    lc, ld = leaf_colors(k)
+    th = h * (0.12 + 0.1 * g)
+    tw = w * (0.04 + 0.018 * g)
+    body = rect(w / 2 - tw / 2, h - th, tw, th, r=tw * 0.3, fill="wood", stroke="ink", sw=o)
+    cr = w * (0.08 + 0.08 * g)
+    cy = h - th - cr * 0.5
+    if k == 2:
+        for i in range(3):
+            yy = cy - cr * 0.5 * i
+            body += poly([(w / 2, yy - cr * 0.9), (w / 2 + cr * (1 - 0.2 * i), yy + cr * 0.5), (w / 2 - cr * (1 - 0.2 * i), yy + cr * 0.5)],
+                         fill=lc, stroke="ink", sw=o)
+    else:
+        body += blob(w / 2, cy, cr * 0.75, cr * 0.55, 7, cr * 0.45, fill=lc, stroke="ink", sw=o)
+        body += blob(w / 2, cy, cr * 0.75, cr * 0.55, 7, cr * 0.45 - o, fill=lc)
+        body += ellipse(w / 2 - cr * 0.3, cy - cr * 0.4, cr * 0.3, cr * 0.15, fill="white", op=0.25)
+        if g >= 4:
+            for (dx, dy) in ((-0.4, 0.1), (0.35, -0.2), (0.1, 0.35), (0.5, 0.3), (-0.2, -0.4)):
+                body += circle(w / 2 + cr * dx, cy + cr * dy, cr * 0.09, fill=("red" if k == 1 else "pink"), stroke="ink", sw=o * 0.5)
+    return body
+
+
+@look
+def rainbow(w, h, p):
+    cols = ("red", "orange", "yellow", "green", "blue", "purple")
+    body = ""
+    band = w * 0.045
+    for i, cc in enumerate(cols):
+        r = w * 0.48 - i * band
+        body += path("M %s %s A %s %s 0 0 1 %s %s" % (f(w / 2 - r), f(h - 4), f(r), f(r), f(w / 2 + r), f(h - 4)),
+                     stroke=cc, sw=band)
+    return body
+
+
+@look
+def storm_sky(w, h, p):
+    return rect(0, 0, w, h, fill="gray_d", op=0.85) + rect(0, h * 0.7, w, h * 0.3, fill="gray", op=0.4)
+
+
+@look
+def bench(w, h, p):
+    o = ow(w, h)
+    return (rect(w * 0.05, h * 0.15, w * 0.9, h * 0.18, r=4, fill="wood", stroke="ink", sw=o) +
+            rect(w * 0.05, h * 0.45, w * 0.9, h * 0.16, r=4, fill="wood", stroke="ink", sw=o) +
+            rect(w * 0.12, h * 0.55, w * 0.06, h * 0.43, fill="gray_d", stroke="ink", sw=o * 0.7) +
+            rect(w * 0.82, h * 0.55, w * 0.06, h * 0.43, fill="gray_d", stroke="ink", sw=o * 0.7))
+
+
+@look
+def lamp(w, h, p):
+    o = ow(w, h)
+    return (rect(w * 0.44, h * 0.2, w * 0.12, h * 0.78, fill="gray_d", stroke="ink", sw=o) +
+            circle(w / 2, h * 0.14, w * 0.3, fill="yellow", stroke="ink", sw=o) +
+            rect(w * 0.25, h * 0.94, w * 0.5, h * 0.05, fill="gray_d"))
+
+
+@look
+def flower_pot(w, h, p):
+    o = ow(w, h)
+    body = poly([(w * 0.2, h * 0.55), (w * 0.8, h * 0.55), (w * 0.7, h - o), (w * 0.3, h - o)], fill="orange", stroke="ink", sw=o)
+    for i, cc in enumerate(("pink", "yellow", "red")):
+        x = w * (0.3 + 0.2 * i)
+        body += line([(x, h * 0.55), (x, h * 0.3)], stroke="leaf_d", sw=o)
+        body += circle(x, h * 0.25, w * 0.1, fill=cc, stroke="ink", sw=o * 0.7)
+    return body
+
+
+@look
+def fountain_jet(w, h, p):
+    """A spout of water arching up and to the right (shown mirrored at the left edge)."""
+    o = ow(w, h)
+    body = path("M %s %s Q %s %s %s %s" % (f(w * 0.1), f(h * 0.95), f(w * 0.3), f(h * 0.05), f(w * 0.9), f(h * 0.55)),
+                stroke="water_d", sw=w * 0.12)
+    body += path("M %s %s Q %s %s %s %s" % (f(w * 0.1), f(h * 0.95), f(w * 0.3), f(h * 0.05), f(w * 0.9), f(h * 0.55)),
+                 stroke="water_l", sw=w * 0.05)
+    return body + "".join(circle(w * x, h * y, w * 0.03, fill="water_l") for x, y in ((0.85, 0.7), (0.92, 0.8), (0.8, 0.85)))
+
+
+@look
+def bush(w, h, p):
+    """A round leafy bush standing on the picture's bottom, dotted with flowers."""
+    o = ow(w, h)
+    body = blob(w / 2, h * 0.58, w * 0.3, h * 0.22, 8, min(w, h) * 0.2, fill="leaf", stroke="ink", sw=o)
+    body += blob(w / 2, h * 0.58, w * 0.3, h * 0.22, 8, min(w, h) * 0.2 - o, fill="leaf")
+    body += ellipse(w * 0.38, h * 0.4, w * 0.12, h * 0.05, fill="white", op=0.25)
+    for i, (x, y) in enumerate(((0.3, 0.55), (0.55, 0.42), (0.7, 0.62), (0.45, 0.7))):
+        body += circle(w * x, h * y, min(w, h) * 0.04, fill=p.get("flower", "pink"), stroke="ink", sw=o * 0.5)
+    return body

@@ -607,3 +607,38 @@ def robot_tall(opt):
                                            "Door_open_close": rot((0, 0), (0.3, 70), (1.4, 70), (1.8, 0))}}
     a["dust_clean"]["bones"]["Door_open_close"] = rot((0, 0), (0.5, 20), (1.0, 0), (1.5, 20), (2.0, 0))
     return {"bones": bones, "parts": parts, "animations": a}
+
+
+# ---------------------------------------------------------------- rain cloud (level 4)
+
+def c_cloud(w, h):
+    o = O(w, h)
+    body = (circle(w * 0.3, h * 0.58, h * 0.3, fill="cloud", stroke="ink", sw=o) + circle(w * 0.52, h * 0.42, h * 0.38, fill="cloud", stroke="ink", sw=o) +
+            circle(w * 0.74, h * 0.58, h * 0.28, fill="cloud", stroke="ink", sw=o) +
+            rect(w * 0.14, h * 0.56, w * 0.72, h * 0.36, r=h * 0.18, fill="cloud", stroke="ink", sw=o))
+    body += (circle(w * 0.3, h * 0.58, h * 0.3 - o, fill="cloud") + circle(w * 0.52, h * 0.42, h * 0.38 - o, fill="cloud") +
+             circle(w * 0.74, h * 0.58, h * 0.28 - o, fill="cloud") + rect(w * 0.14 + o, h * 0.56, w * 0.72 - 2 * o, h * 0.36 - o, r=h * 0.15, fill="cloud"))
+    body += ellipse(w * 0.33, h * 0.72, w * 0.05, h * 0.04, fill="pink", op=0.8) + ellipse(w * 0.67, h * 0.72, w * 0.05, h * 0.04, fill="pink", op=0.8)
+    body += path("M %s %s Q %s %s %s %s" % (f(w * 0.45), f(h * 0.74), f(w * 0.5), f(h * 0.8), f(w * 0.55), f(h * 0.74)), stroke="ink", sw=o * 0.8)
+    return body
+
+
+def c_eye(w, h):
+    return ellipse(w / 2, h / 2, w * 0.4, h * 0.45, fill="ink") + circle(w * 0.6, h * 0.35, w * 0.14, fill="white")
+
+
+def c_eye_closed(w, h):
+    return path("M %s %s Q %s %s %s %s" % (f(w * 0.1), f(h * 0.4), f(w / 2), f(h * 0.9), f(w * 0.9), f(h * 0.4)), stroke="ink", sw=w * 0.16)
+
+
+@figure
+def cloud_face(opt):
+    """A cloud with a face, its root at the bottom middle (the rain hangs 70 above it)."""
+    bones = [bone("root"), bone("body", "root", 0, 75), bone("eye_l", "body", -30, 10), bone("eye_r", "body", 30, 10)]
+    parts = [part("body", "body", "cloud", 240, 150, c_cloud),
+             part("eye_l", "eye_l", "eye", 22, 28, c_eye, extra=[extra("eye_closed", 22, 16, c_eye_closed)]),
+             part("eye_r", "eye_r", "eye", 22, 28, c_eye, extra=[extra("eye_closed", 22, 16, c_eye_closed)])]
+    blink = att((0, "eye"), (1.2, "eye_closed"), (1.35, "eye"))
+    anims = {"Idle_EB": {"bones": {"body": scl((0, 1, 1), (0.8, 1.04, 0.97), (1.6, 1, 1))},
+                         "slots": {"eye_l": blink, "eye_r": blink}}}
+    return {"bones": bones, "parts": parts, "animations": anims}

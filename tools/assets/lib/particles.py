@@ -89,6 +89,22 @@ def look_params(p):
                  angleVariance=180, speed=200, speedVariance=60, sourcePositionVariancex=60,
                  sourcePositionVariancey=80, startParticleSize=40, startParticleSizeVariance=12,
                  finishParticleSize=4, rotationEnd=270, **colours("#fff7a8", "#ffd93b", 1.0, 0.0))
+    elif k == "sand_burst":      # soil thrown up by the shovel
+        d = dict(maxParticles=40, duration=0.3, particleLifespan=0.7, particleLifespanVariance=0.2, angle=90,
+                 angleVariance=50, speed=220, speedVariance=60, gravityy=-600, sourcePositionVariancex=30,
+                 startParticleSize=18, startParticleSizeVariance=6, finishParticleSize=10, blendFuncDestination=771,
+                 **colours("#b07a4a", "#8a5a33", 1.0, 0.3))
+    elif k == "rain":            # drops falling from under a cloud
+        d = dict(maxParticles=60, particleLifespan=1.0, particleLifespanVariance=0.2, angle=270, angleVariance=3,
+                 speed=380, speedVariance=40, sourcePositionVariancex=90, sourcePositionVariancey=5,
+                 startParticleSize=14, startParticleSizeVariance=4, finishParticleSize=12, blendFuncDestination=771,
+                 **colours("#a9e0fa", "#4fb3e8", 0.9, 0.6))
+    elif k == "leaves":          # a handful of leaves shaken off a bush, twirling down
+        d = dict(maxParticles=14, duration=0.4, particleLifespan=1.8, particleLifespanVariance=0.4, angle=90,
+                 angleVariance=70, speed=90, speedVariance=30, gravityy=-120, sourcePositionVariancex=40,
+                 sourcePositionVariancey=20, startParticleSize=26, startParticleSizeVariance=6, finishParticleSize=20,
+                 rotationEnd=360, rotationEndVariance=180, blendFuncDestination=771,
+                 **colours("#5cb85c", "#9fd86b", 1.0, 0.0))
     else:
         raise KeyError(k)
     return d
