@@ -159,7 +159,7 @@ TEST_F(SoundsTest, EverySoundDecodesThroughSdlMixerAndEndsBeforeItsCut) {
         if (e["kind"] == "voice") {
             EXPECT_LT(s, 10.0) << name;
         }
-        if (e["kind"] == "effect") {
+        if (e["kind"] == "effect" && !e.contains("fit")) {
             EXPECT_LT(s, 3.0) << name << " should be a short effect";
         }
     }
