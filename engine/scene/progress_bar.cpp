@@ -68,10 +68,6 @@ void ProgressTo::startWithTarget(Node* target) {
     from_ = bar ? bar->getPercentage() : 0;
 }
 
-void ProgressTo::update(float t) {
-    if (auto* bar = dynamic_cast<ProgressBar*>(target_)) bar->setPercentage(from_ + (to_ - from_) * t);
-}
-
 RefPtr<ProgressFromTo> ProgressFromTo::create(float d, float from, float to) {
     return RefPtr<ProgressFromTo>(new ProgressFromTo(d, from, to));
 }

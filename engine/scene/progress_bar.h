@@ -43,19 +43,6 @@ protected:
     Vec2 rate_{1, 1};
 };
 
-/// Animates a progress bar's percentage from its current value to a target.
-class ProgressTo : public ActionInterval {
-public:
-    static RefPtr<ProgressTo> create(float duration, float percent);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    RefPtr<Action> clone() const override { return create(duration_, to_); }
-
-protected:
-    ProgressTo(float d, float to) : ActionInterval(d), to_(to) {}
-    float from_ = 0, to_ = 0;
-};
-
 /// Animates a progress bar's percentage between two given values.
 class ProgressFromTo : public ActionInterval {
 public:
@@ -67,6 +54,18 @@ public:
 protected:
     ProgressFromTo(float d, float from, float to) : ActionInterval(d), from_(from), to_(to) {}
     float from_ = 0, to_ = 0;
+};
+
+/// Animates a progress bar's percentage from its value at the start to a target.
+class ProgressTo : public ProgressFromTo {
+public:
+    static RefPtr<ProgressTo> create(float duration, float percent);
+    void startWithTarget(Node* target) override;
+    RefPtr<Action> clone() const override { return create(duration_, to_); }
+    RefPtr<Action> reverse() const override { return nullptr; }
+
+protected:
+    ProgressTo(float d, float to) : ProgressFromTo(d, 0, to) {}
 };
 
 }  // namespace sk

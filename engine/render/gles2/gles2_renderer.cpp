@@ -92,6 +92,16 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
+// Two triangles per quad of vertices bottom-left, bottom-right, top-left, top-right.
+template <class T>
+void appendQuadIndices(std::vector<T>& out, uint32_t firstVertex, int quads) {
+    for (int q = 0; q < quads; ++q) {
+        T b = (T)(firstVertex + (uint32_t)q * 4);
+        const T tri[6] = {b, (T)(b + 1), (T)(b + 2), (T)(b + 2), (T)(b + 1), (T)(b + 3)};
+        out.insert(out.end(), tri, tri + 6);
+    }
+}
+
 // Area-average downscale; averaging premultiplied pixels keeps edges free of dark fringes.
 Image shrink(const Image& src, int w, int h) {
     Image out;
@@ -177,20 +187,12 @@ bool Gles2Renderer::setUp() {
     int quads = maxVertices_ / 4;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
     if (uintIndices_) {
-        std::vector<uint32_t> idx((size_t)quads * 6);
-        for (int q = 0; q < quads; ++q) {
-            uint32_t b = (uint32_t)q * 4;
-            uint32_t* d = &idx[(size_t)q * 6];
-            d[0] = b; d[1] = b + 1; d[2] = b + 2; d[3] = b + 2; d[4] = b + 1; d[5] = b + 3;
-        }
+        std::vector<uint32_t> idx;
+        appendQuadIndices(idx, 0, quads);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
     } else {
-        std::vector<uint16_t> idx((size_t)quads * 6);
-        for (int q = 0; q < quads; ++q) {
-            uint16_t b = (uint16_t)(q * 4);
-            uint16_t* d = &idx[(size_t)q * 6];
-            d[0] = b; d[1] = b + 1; d[2] = b + 2; d[3] = b + 2; d[4] = b + 1; d[5] = b + 3;
-        }
+        std::vector<uint16_t> idx;
+        appendQuadIndices(idx, 0, quads);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
     }
     // The stream grows to what frames need (a 50,000-sprite frame wants 200,000 vertices).
@@ -369,11 +371,7 @@ void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
     if (vertCount_ + 4 > (int)verts_.size()) grow(4);
-    if (indexed_) {
-        uint32_t b = (uint32_t)vertCount_;
-        uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
-        indices_.insert(indices_.end(), q, q + 6);
-    }
+    if (indexed_) appendQuadIndices(indices_, (uint32_t)vertCount_, 1);
     std::memcpy(&verts_[(size_t)vertCount_], v, 4 * sizeof(Vertex));
     vertCount_ += 4;
 }
@@ -397,10 +395,7 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
         // The run so far is all quads: spell out their indices before mixing in triangles.
         indices_.clear();
         indices_.reserve((size_t)vertCount_ / 4 * 6 + (size_t)indexCount);
-        for (uint32_t b = 0; b < (uint32_t)vertCount_; b += 4) {
-            uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
-            indices_.insert(indices_.end(), q, q + 6);
-        }
+        appendQuadIndices(indices_, 0, vertCount_ / 4);
         indexed_ = true;
     }
     if (vertCount_ + vertexCount > (int)verts_.size()) grow(vertexCount);
