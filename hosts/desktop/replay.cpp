@@ -11,7 +11,8 @@
 namespace runner {
 
 bool ReplayScript::hasQuit() const {
-    return std::any_of(events.begin(), events.end(), [](const ReplayEvent& e) { return e.kind == ReplayEvent::Quit; });
+    return std::any_of(events.begin(), events.end(),
+                       [](const ReplayEvent& e) { return e.kind == ReplayEvent::Quit || e.kind == ReplayEvent::Close; });
 }
 
 namespace {
@@ -157,11 +158,12 @@ bool parseReplay(const std::string& text, ReplayScript& out, std::string& error)
                 fingerDown = false;
                 fingerFree = t;
             }
-        } else if (cmd == "back" || cmd == "background" || cmd == "foreground" || cmd == "quit") {
+        } else if (cmd == "back" || cmd == "background" || cmd == "foreground" || cmd == "quit" || cmd == "close") {
             if (w.size() != 2) return fail(cmd + " takes no arguments");
             add(cmd == "back" ? ReplayEvent::Back
                 : cmd == "background" ? ReplayEvent::Background
                 : cmd == "foreground" ? ReplayEvent::Foreground
+                : cmd == "close"      ? ReplayEvent::Close
                                       : ReplayEvent::Quit,
                 t);
         } else if (cmd == "resize") {

@@ -12,7 +12,7 @@
 namespace runner {
 
 struct ReplayEvent {
-    enum Kind { Down, Move, Up, Back, Background, Foreground, Host, Screenshot, Resize, Overlay, Quit };
+    enum Kind { Down, Move, Up, Back, Background, Foreground, Host, Screenshot, Resize, Overlay, Close, Quit };
     double time = 0;
     Kind kind = Quit;
     sk::Vec2 point;    ///< touches: design space, origin bottom left; resize: width, height

@@ -213,7 +213,10 @@ void Runner::handleWindowEvents() {
             break;
         }
         case HostEvent::ToggleOverlay: overlay_.toggle(); break;
-        case HostEvent::Quit: quit_ = true; break;
+        case HostEvent::Quit:
+            sk::trace::emit("quit", "");
+            quit_ = true;
+            break;
         }
     }
 }
@@ -248,6 +251,14 @@ void Runner::handleReplay(const ReplayEvent& e) {
         out_.window->resize((int)e.point.x, (int)e.point.y);  // the window reports the change as a resize event
         break;
     case ReplayEvent::Overlay: overlay_.toggle(); break;
+    case ReplayEvent::Close:
+        // Through the window's own event queue, as its close button would; headless it is a quit.
+        if (out_.window) out_.window->requestClose();
+        else {
+            sk::trace::emit("quit", "");
+            quit_ = true;
+        }
+        break;
     case ReplayEvent::Quit:
         sk::trace::emit("quit", "");
         quit_ = true;

@@ -34,10 +34,10 @@ TEST(Replay, CommandsExpandToTimedEventsInOrder) {
         "4 screenshot \"out dir/shot one.png\"\n"
         "4.5 resize 1 1\n"
         "4.5 overlay\n"
-        "5 quit\n");
+        "5 close\n");
     using K = ReplayEvent;
     EXPECT_EQ(kinds(s), (std::vector<K::Kind>{K::Down, K::Up, K::Back, K::Host, K::Host, K::Background, K::Foreground,
-                                              K::Screenshot, K::Resize, K::Overlay, K::Quit}));
+                                              K::Screenshot, K::Resize, K::Overlay, K::Close}));
     EXPECT_DOUBLE_EQ(s.events[0].time, 0.5);
     EXPECT_EQ(s.events[0].point, sk::Vec2(100, 200));
     EXPECT_DOUBLE_EQ(s.events[1].time, 0.5 + runner::kTapLength);

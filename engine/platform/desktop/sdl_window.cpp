@@ -96,6 +96,12 @@ int DesktopWindow::pixelHeight() const {
 
 void DesktopWindow::resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
 
+void DesktopWindow::requestClose() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
 void DesktopWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 std::string DesktopWindow::glDescription() const {

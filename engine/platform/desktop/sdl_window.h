@@ -32,6 +32,8 @@ public:
     void setTitle(const std::string& title);
     /// Asks for a new window size (scripts; a person drags the frame instead).
     void resize(int width, int height);
+    /// Queues the same quit request the window's close button makes.
+    void requestClose();
     /// The GL strings of the context, for the start-up log line.
     std::string glDescription() const;
 
