@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as atlas text. Parsing must end in a result or an error text;
 // a result must have in-range page indexes and finite UVs.
+// fuzz-sources: engine/skeleton/atlas.cpp engine/core/log.cpp
 #include "engine/skeleton/atlas.h"
 
 #include <cmath>

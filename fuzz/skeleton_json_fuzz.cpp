@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as skeleton JSON against a small fixed atlas. Whatever parses is
 // then posed: every animation applied at a few times, queued on tracks and stepped, so the
 // timeline and pose code sees every shape the reader lets through.
+// fuzz-sources: engine/skeleton/atlas.cpp engine/skeleton/skeleton_data.cpp engine/skeleton/curve.cpp engine/skeleton/skeleton.cpp engine/skeleton/animation_state.cpp engine/core/log.cpp
 #include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton.h"
