@@ -4,26 +4,11 @@
 #include "engine/scene/transition_mask.h"
 #include "tests/render/gl_fixture.h"
 
-#include <cmath>
 
 using namespace sk;
 using namespace sktest;
 
 namespace {
-
-// The mask the game ships: a 1400 x 1400 opaque black square with a clear circle of radius 40.
-void writeMask(const std::filesystem::path& file) {
-    Image img;
-    img.width = img.height = 1400;
-    img.premultiplied = false;
-    img.rgba.assign((size_t)1400 * 1400 * 4, 0);
-    for (int y = 0; y < 1400; ++y)
-        for (int x = 0; x < 1400; ++x) {
-            float dx = x + 0.5f - 700, dy = y + 0.5f - 700;
-            img.pixel(x, y)[3] = dx * dx + dy * dy < 40 * 40 ? 0 : 255;
-        }
-    ASSERT_TRUE(savePng(img, file.string()));
-}
 
 RefPtr<Scene> colourScene(Color4B c) {
     auto s = Scene::create();
@@ -39,7 +24,8 @@ const std::vector<int> kBlack{0, 0, 0, 255}, kOut{255, 255, 255, 255}, kIn{255, 
 }  // namespace
 
 TEST_F(DirectorGlTest, MaskClosesOnTheCentreSwapsScenesAndOpensAgain) {
-    writeMask(dir / "assets" / "transition_mask.png");
+    // The mask the game ships: a 1400 x 1400 opaque black square with a clear circle of radius 40.
+    files::setAssetRoot(SK_RESOURCES);
     auto& d = Director::get();
     d.runWithScene(colourScene({255, 255, 255, 255}));
     d.mainLoop(0);
