@@ -182,7 +182,7 @@ TEST_F(RunnerProcess, WindowUnderXvfbShowsFramesSurvivesOneByOneAndQuits) {
     EXPECT_TRUE(containsInOrder(lines(trace), {"0.000 runner.start mode=window renderer=gles2", "0.000 scene DemoLayer",
                                                "0.300 screenshot", "0.600 input.touch phase=began x=0.5 y=0.5",
                                                "0.700 screenshot", "1.100 screenshot", "1.200 quit",
-                                               "1.217 log \"[runner] stopped after 1.200 s (72 frames)\""}));
+                                               "1.200 log \"[runner] stopped after 1.200 s (72 frames)\""}));
     auto full = picture("full.png"), tiny = picture("tiny.png"), small = picture("small.png");
     ASSERT_TRUE(full && tiny && small);
     EXPECT_EQ(full->width, 1024);
