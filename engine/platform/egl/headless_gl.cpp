@@ -5,6 +5,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace sk {
@@ -12,29 +13,37 @@ namespace sk {
 namespace {
 
 // The surfaceless display is shared by every context of the process and never terminated:
-// terminating it would pull the rug from under another live HeadlessGL.
-EGLDisplay surfacelessDisplay() {
-    static EGLDisplay dpy = [] {
+// terminating it would pull the rug from under another live HeadlessGL. Why it is missing is kept
+// so that every failed create() can say so.
+struct Surfaceless {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    char why[128] = "";
+};
+
+const Surfaceless& surfaceless() {
+    static Surfaceless s = [] {
+        Surfaceless r;
         const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (!ext || !std::strstr(ext, "EGL_MESA_platform_surfaceless")) {
-            log("[egl] the EGL surfaceless platform is not available");
-            return EGL_NO_DISPLAY;
+            std::snprintf(r.why, sizeof r.why, "the EGL surfaceless platform is not available");
+            return r;
         }
         auto getPlatformDisplay =
             (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
         if (!getPlatformDisplay) {
-            log("[egl] eglGetPlatformDisplayEXT is missing");
-            return EGL_NO_DISPLAY;
+            std::snprintf(r.why, sizeof r.why, "eglGetPlatformDisplayEXT is missing");
+            return r;
         }
         EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0, minor = 0;
         if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
-            log("[egl] cannot initialise the surfaceless display (error 0x%x)", eglGetError());
-            return EGL_NO_DISPLAY;
+            std::snprintf(r.why, sizeof r.why, "cannot initialise the surfaceless display (error 0x%x)", eglGetError());
+            return r;
         }
-        return d;
+        r.display = d;
+        return r;
     }();
-    return dpy;
+    return s;
 }
 
 }  // namespace
@@ -44,8 +53,12 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(int width, int height) {
         log("[egl] invalid framebuffer size %dx%d", width, height);
         return nullptr;
     }
-    EGLDisplay dpy = surfacelessDisplay();
-    if (dpy == EGL_NO_DISPLAY) return nullptr;
+    const Surfaceless& sl = surfaceless();
+    if (sl.display == EGL_NO_DISPLAY) {
+        log("[egl] %s", sl.why);
+        return nullptr;
+    }
+    EGLDisplay dpy = sl.display;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         log("[egl] OpenGL ES is not supported by this EGL");
         return nullptr;
