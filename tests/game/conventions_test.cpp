@@ -158,6 +158,37 @@ TEST_F(Entry, EveryEffectEndsWhereItShould) {
     }
 }
 
+TEST_F(Entry, FlourishesReachTheirExtremes) {
+    struct Range { float lo, hi; };
+    struct Case { ActionEffects e; Range sx, sy, y; };
+    const Case cases[] = {
+        {PulseSmall, {0.8f, 1}, {0.8f, 1}, {200, 200}},  {PulseLarge, {1, 1.1f}, {1, 1.1f}, {200, 200}},
+        {FlipHorizontal, {-1, 1}, {1, 1}, {200, 200}},  {FlipVertical, {1, 1}, {-1, 1}, {200, 200}},
+        {Hop, {1, 1}, {1, 1}, {200, 240}},              {Wobble, {1, 1.2f}, {1, 1.2f}, {200, 200}},
+        {Jitter, {1, 1}, {1, 1}, {195, 203}},
+    };
+    for (const auto& c : cases) {
+        node->stopAllActions();
+        node->setPosition(300, 200);
+        node->setScale(1);
+        EntryEffects::EntryAction(node.get(), 0.3f, 0.1f, c.e);
+        Range sx{1e9f, -1e9f}, sy{1e9f, -1e9f}, y{1e9f, -1e9f};
+        auto widen = [](Range& r, float v) { r.lo = std::min(r.lo, v); r.hi = std::max(r.hi, v); };
+        for (int f = 0; f < 120; ++f) {
+            h->frames(1);
+            widen(sx, node->getScaleX());
+            widen(sy, node->getScaleY());
+            widen(y, node->getPositionY());
+        }
+        EXPECT_NEAR(sx.lo, c.sx.lo, 0.02f) << c.e;
+        EXPECT_NEAR(sx.hi, c.sx.hi, 0.02f) << c.e;
+        EXPECT_NEAR(sy.lo, c.sy.lo, 0.02f) << c.e;
+        EXPECT_NEAR(sy.hi, c.sy.hi, 0.02f) << c.e;
+        EXPECT_NEAR(y.lo, c.y.lo, 1.0f) << c.e;  // frames sample the 0.03 s jitter steps coarsely
+        EXPECT_NEAR(y.hi, c.y.hi, 1.0f) << c.e;
+    }
+}
+
 TEST_F(Entry, FromLeftWaitsOffScreenThenArrivesWithOvershoot) {
     EntryEffects::EntryAction(node.get(), 1.0f, 0.5f, FromLeft);
     h->advance(0.45f);
