@@ -310,6 +310,19 @@ TEST_F(GlTest, DestroyedTexturesAndTargetsFreeTheirGlNames) {
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_FALSE(glIsTexture(colour));
     EXPECT_FALSE(glIsFramebuffer(fbo));
+
+    // A target made again after a context reset still hands back its new FBO.
+    target = renderer->createTarget(8, 8);
+    ASSERT_TRUE(target);
+    renderer->contextRecreated();
+    renderer->beginFrame(kViewW, kViewH);
+    renderer->beginTarget(target.get(), true, {0, 0, 0, 0});
+    renderer->endTarget();
+    fbo = target->fbo;
+    ASSERT_TRUE(glIsFramebuffer(fbo));
+    target = nullptr;
+    renderer->beginFrame(kViewW, kViewH);
+    EXPECT_FALSE(glIsFramebuffer(fbo));
 }
 
 TEST_F(GlTest, TargetsNestAndRestoreTheOuterProjection) {

@@ -466,6 +466,8 @@ bool Gles2Renderer::allocateTarget(RenderTarget* t) {
     glClear(GL_COLOR_BUFFER_BIT);
     t->fbo = fbo;
     t->generation = generation_;
+    // The FBO goes back to this renderer's queue, also for a target made again after a reset.
+    if (auto* own = dynamic_cast<Gles2Target*>(t)) own->queue = releases_;
     bindTargetFramebuffer();
     return true;
 }
@@ -488,7 +490,6 @@ RefPtr<RenderTarget> Gles2Renderer::createTarget(int width, int height) {
     }
     flush();
     RefPtr<Gles2Target> t(new Gles2Target());
-    t->queue = releases_;
     t->width = width;
     t->height = height;
     t->texture = Texture::gpuOnly(width, height, "<render target>");
