@@ -13,7 +13,6 @@
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
 #include "game/platform/google_analytics.h"
-#include "game/screens/level_placeholder.h"
 #include "game/screens/main_screen.h"
 
 #include <cstdio>
@@ -114,11 +113,6 @@ sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, Vec2 an
 }
 
 bool hit(const sk::Node* n, Vec2 at) { return game::hitTest(n, at); }
-
-sk::RefPtr<sk::Scene> levelScene(int level) {
-    // The registry gives the placeholder for a level that is not built yet.
-    return game::levelScene(level);
-}
 
 }  // namespace
 
@@ -421,7 +415,8 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 
 void Level_screen::Redirect_Level(float) {
     if (WhichLevel < 1 || WhichLevel > 7) return;
-    game::replaceWithFade(levelScene(WhichLevel), kLevelFade);
+    // The registry gives the placeholder for a level that is not built yet.
+    game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
 }
 
 void Level_screen::onKeyBackClicked() {
