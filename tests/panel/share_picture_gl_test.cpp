@@ -18,10 +18,12 @@ namespace {
 using Pixel = std::array<int, 4>;
 constexpr Pixel kLeft{200, 0, 200, 255}, kRight{0, 0, 255, 255}, kSquare{0, 255, 0, 255};
 
+// One context for the program, kept to the end: tearing it down at exit unloads the GL driver
+// while the leak checker still walks the threads' driver-local storage.
 sk::HeadlessGL* sharedGL() {
-    static std::unique_ptr<sk::HeadlessGL> gl = sk::HeadlessGL::create(1024, 768);
+    static sk::HeadlessGL* gl = sk::HeadlessGL::create(1024, 768).release();
     if (gl) gl->makeCurrent();
-    return gl.get();
+    return gl;
 }
 
 // 1024 x 768 design units: magenta left half, blue right half, a green square over design
