@@ -793,3 +793,90 @@ def bush(w, h, p):
     for i, (x, y) in enumerate(((0.3, 0.55), (0.55, 0.42), (0.7, 0.62), (0.45, 0.7))):
         body += circle(w * x, h * y, min(w, h) * 0.04, fill=p.get("flower", "pink"), stroke="ink", sw=o * 0.5)
     return body
+
+
+# ---------------------------------------------------------------- level 5: building, helicopter, robot from behind
+
+@look
+def glass_building(w, h, p):
+    """A tall office building whose glass front covers `glass` = [x0, y0, x1, y1] (fractions)."""
+    o = ow(w, h) * 0.5
+    gx0, gy0, gx1, gy1 = p["glass"]
+    body = rect(w * 0.06, h * 0.04, w * 0.88, h * 0.96, r=12, fill="sand", stroke="ink", sw=o)
+    body += rect(w * 0.02, h * 0.01, w * 0.96, h * 0.06, r=8, fill="red", stroke="ink", sw=o)
+    cols, rows = 6, 5
+    x0, y0, x1, y1 = w * gx0, h * gy0, w * gx1, h * gy1
+    cw, rh = (x1 - x0) / cols, (y1 - y0) / rows
+    for i in range(cols):
+        for j in range(rows):
+            body += rect(x0 + i * cw + 4, y0 + j * rh + 4, cw - 8, rh - 8, r=6, fill="sky2", stroke="ink", sw=o * 0.7)
+            body += line([(x0 + i * cw + 12, y0 + j * rh + rh * 0.7), (x0 + i * cw + cw * 0.5, y0 + j * rh + 10)], stroke="white", sw=o)
+    body += rect(w * 0.42, h * 0.9, w * 0.16, h * 0.1, fill="wood", stroke="ink", sw=o)
+    return body
+
+
+@look
+def grime(w, h, p):
+    """Brownish smudges of dirt over the glass (partly see-through)."""
+    body = ""
+    for i in range(30):
+        # A low-discrepancy spread (plastic-number sequence) keeps the smudges even, not in a line.
+        x = w * (0.12 + 0.76 * ((0.5 + i * 0.7548777) % 1))
+        y = h * (0.14 + 0.72 * ((0.5 + i * 0.5698403) % 1))
+        body += blob(x, y, w * 0.06, h * 0.06, 5, min(w, h) * 0.07, fill=("dust", "dust_d", "soil")[i % 3], op=0.75)
+    return body
+
+
+@look
+def streak(w, h, p):
+    return (path("M %s %s Q %s %s %s %s Q %s %s %s %s Z" % (f(w / 2), f(0), f(w), f(h * 0.7), f(w / 2), f(h),
+                                                          f(0), f(h * 0.7), f(w / 2), f(0)), fill="water", op=0.8) +
+            ellipse(w * 0.42, h * 0.7, w * 0.12, h * 0.1, fill="white", op=0.7))
+
+
+@look
+def bubble(w, h, p):
+    o = max(2, w * 0.04)
+    return (circle(w / 2, h / 2, w / 2 - o, fill="sky2", stroke="water_d", sw=o, op=0.7) +
+            ellipse(w * 0.36, h * 0.34, w * 0.12, h * 0.08, fill="white"))
+
+
+@look
+def towel(w, h, p):
+    o = ow(w, h)
+    return (rect(w * 0.1, h * 0.2, w * 0.8, h * 0.6, r=w * 0.1, fill="pink", stroke="ink", sw=o) +
+            line([(w * 0.15, h * 0.35), (w * 0.85, h * 0.35)], stroke="white", sw=o) +
+            line([(w * 0.15, h * 0.65), (w * 0.85, h * 0.65)], stroke="white", sw=o))
+
+
+@look
+def remote(w, h, p):
+    o = ow(w, h)
+    body = rect(w * 0.1, h * 0.05, w * 0.8, h * 0.9, r=w * 0.2, fill="gray_d", stroke="ink", sw=o)
+    body += rect(w * 0.45, -h * 0.1 + h * 0.05, w * 0.1, h * 0.12, fill="ink")
+    for i in range(3):
+        body += circle(w * (0.3 + 0.2 * i), h * 0.82, w * 0.06, fill=("yellow", "green", "blue")[i], stroke="ink", sw=o * 0.5)
+    return body
+
+
+@look
+def street(w, h, p):
+    """The pavement and street at the foot of the building, with grass strips."""
+    top = h * p.get("top", 0.72)
+    body = rect(0, top, w, h - top, fill="metal")
+    body += rect(0, top, w, 14, fill="grass_d") + rect(0, top + (h - top) * 0.55, w, (h - top) * 0.45, fill="gray_d")
+    for i in range(10):
+        body += rect(w * i / 10 + 20, top + (h - top) * 0.75, 50, 8, fill="white")
+    return body
+
+
+@look
+def water_jet(w, h, p):
+    """The helicopter's water jet, streaming to the right; `phase` 0..2 shifts its droplets."""
+    ph = p.get("phase", 0)
+    body = path("M 0 %s Q %s %s %s %s L %s %s Q %s %s 0 %s Z" % (f(h * 0.4), f(w * 0.5), f(h * 0.3), f(w), f(h * 0.1), f(w), f(h * 0.9),
+                                                              f(w * 0.5), f(h * 0.7), f(h * 0.6)), fill="water", op=0.85)
+    for i in range(5):
+        x = w * ((0.15 + 0.2 * i + 0.07 * ph) % 1)
+        body += circle(x, h * (0.5 + 0.2 * ((i + ph) % 2 - 0.5)), h * 0.08, fill="white", op=0.8)
+    return body

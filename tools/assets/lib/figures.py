@@ -642,3 +642,104 @@ def cloud_face(opt):
     anims = {"Idle_EB": {"bones": {"body": scl((0, 1, 1), (0.8, 1.04, 0.97), (1.6, 1, 1))},
                          "slots": {"eye_l": blink, "eye_r": blink}}}
     return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- robot seen from behind (level 5)
+
+def rb_head(w, h):
+    o = O(w, h)
+    return rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.3, fill="metal", stroke="ink", sw=o) + \
+        rect(w * 0.3, h * 0.3, w * 0.4, h * 0.4, r=h * 0.1, fill="metal_d")
+
+
+def rb_back(w, h):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=w * 0.2, fill="teal", stroke="ink", sw=o) +
+            rect(w * 0.3, h * 0.2, w * 0.4, h * 0.45, r=w * 0.06, fill="teal_d", stroke="ink", sw=o * 0.7) +
+            "".join(circle(w * (0.4 + 0.1 * i), h * 0.75, w * 0.03, fill="yellow") for i in range(3)))
+
+
+def rb_towel(w, h):
+    o = O(w, h)
+    return (rect(w * 0.1, h * 0.2, w * 0.8, h * 0.6, r=w * 0.1, fill="pink", stroke="ink", sw=o) +
+            line([(w * 0.15, h * 0.4), (w * 0.85, h * 0.4)], stroke="white", sw=o))
+
+
+@figure
+def robot_back(opt):
+    """The robot from behind, loader scale 1, shown at 0.4: its right hand with the towel is at
+    (325, 700) in the rest of Stap_2's wipe, the level's hand point (130, 280) / 0.4."""
+    bones = [bone("root"), bone("body", "root", 0, 300), bone("track", "body", 0, -230),
+             bone("head", "body", 0, 210), bone("antenna", "head", 0, 200),
+             bone("arm_l", "body", -165, 120, length=200), bone("arm_r", "body", 165, 120, 150, length=200),
+             bone("hand_r", "arm_r", 0, -322)]
+    parts = [part("track", "track", "track", 320, 100, r_track),
+             part("arm_l", "arm_l", "arm", 80, 220, r_arm, 0, -90),
+             part("body", "body", "body", 340, 380, rb_back),
+             part("antenna", "antenna", "antenna", 50, 90, r_antenna),
+             part("head", "head", "head", 290, 200, rb_head, 0, 100),
+             part("arm_r", "arm_r", "arm_long", 80, 360, r_arm, 0, -160),
+             part("towel", "hand_r", "towel", 130, 110, rb_towel)]
+    anims = {
+        "Idle": {"bones": {"body": mov((0, 0, 0), (0.8, 0, 10), (1.6, 0, 0)),
+                           "antenna": rot((0, 0), (0.4, 10), (0.8, 0), (1.2, -10), (1.6, 0)),
+                           "arm_r": rot((0, -150), (0.8, -145), (1.6, -150))}},
+        "Stap_1": {"bones": {"arm_r": rot((0, -150), (0.5, 0)), "head": rot((0, 0), (0.5, -6))}},
+        "Stap_2": {"bones": {"arm_r": rot((0, 0), (0.3, 12), (0.6, 0), (0.9, -12), (1.2, 0)),
+                             "body": mov((0, 0, 0), (0.3, 6, 4), (0.6, 0, 0), (0.9, -6, 4), (1.2, 0, 0)),
+                             "head": rot((0, -6), (0.6, 6), (1.2, -6))}},
+        "Stap_3": {"bones": {"arm_r": rot((0, 0), (0.5, -150)), "head": rot((0, -6), (0.5, 0))}},
+    }
+    return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- helicopter (level 5)
+
+def h_body(w, h):
+    o = O(w, h)
+    return (path("M %s %s Q %s %s %s %s L %s %s L %s %s L %s %s Z" % (
+        f(w * 0.05), f(h * 0.45), f(w * 0.1), f(o), f(w * 0.5), f(o), f(w * 0.95), f(h * 0.35), f(w * 0.95), f(h - o),
+        f(w * 0.1), f(h - o)), fill="yellow", stroke="ink", sw=o) +
+        path("M %s %s Q %s %s %s %s L %s %s Z" % (f(w * 0.55), f(h * 0.12), f(w * 0.85), f(h * 0.15), f(w * 0.9), f(h * 0.5),
+                                                  f(w * 0.55), f(h * 0.5)), fill="sky2", stroke="ink", sw=o) +
+        circle(w * 0.3, h * 0.5, h * 0.12, fill="sky2", stroke="ink", sw=o * 0.7))
+
+
+def h_tail(w, h):
+    o = O(w, h)
+    return poly([(0, h * 0.35), (w * 0.9, h * 0.45), (w * 0.9, h * 0.6), (0, h * 0.75)], fill="yellow_d", stroke="ink", sw=o) + \
+        rect(w * 0.8, 0, w * 0.15, h * 0.6, r=4, fill="red", stroke="ink", sw=o)
+
+
+def h_rotor(w, h):
+    o = max(2, h * 0.2)
+    return rect(0, h * 0.3, w, h * 0.4, r=h * 0.2, fill="gray_d", stroke="ink", sw=o) + circle(w / 2, h / 2, h * 0.45, fill="red", stroke="ink", sw=o)
+
+
+def h_skids(w, h):
+    o = O(w, h)
+    return (rect(0, h * 0.7, w, h * 0.25, r=h * 0.12, fill="gray_d", stroke="ink", sw=o) +
+            rect(w * 0.25, 0, w * 0.05, h * 0.75, fill="gray_d") + rect(w * 0.7, 0, w * 0.05, h * 0.75, fill="gray_d"))
+
+
+def h_tail_rotor(w, h):
+    o = O(w, h)
+    return rect(w * 0.4, 0, w * 0.2, h, r=w * 0.1, fill="gray_d", stroke="ink", sw=o)
+
+
+@figure
+def helicopter(opt):
+    """A friendly helicopter facing right, root under its skids; bone "Body" at (0, 230) so the
+    water jet at Body + (130, 45) leaves from its nose."""
+    bones = [bone("root"), bone("Body", "root", 0, 230), bone("skids", "Body", 0, -150), bone("tail", "Body", -190, 20),
+             bone("tail_rotor", "tail", -70, 40), bone("rotor", "Body", 0, 115)]
+    parts = [part("tail", "tail", "tail", 180, 90, h_tail, -50, 0),
+             part("tail_rotor", "tail_rotor", "tail_rotor", 24, 90, h_tail_rotor),
+             part("skids", "skids", "skids", 240, 60, h_skids),
+             part("Body", "Body", "body", 280, 200, h_body, 10, 0),
+             part("rotor", "rotor", "rotor", 380, 30, h_rotor)]
+    anims = {"helicopter": {"bones": {
+        "rotor": scl((0, 1, 1), (0.1, 0.15, 1), (0.2, 1, 1)),
+        "tail_rotor": {"rotate": [{"angle": 0}, {"time": 0.1, "angle": 120}, {"time": 0.2, "angle": 240}]},
+        "Body": mov((0, 0, 0), (0.4, 0, 8), (0.8, 0, 0))}}}
+    return {"bones": bones, "parts": parts, "animations": anims}

@@ -105,6 +105,16 @@ def look_params(p):
                  sourcePositionVariancey=20, startParticleSize=26, startParticleSizeVariance=6, finishParticleSize=20,
                  rotationEnd=360, rotationEndVariance=180, blendFuncDestination=771,
                  **colours("#5cb85c", "#9fd86b", 1.0, 0.0))
+    elif k == "shine":           # twinkles all over the clean glass
+        d = dict(maxParticles=40, duration=2.5, particleLifespan=1.0, particleLifespanVariance=0.4, angle=90,
+                 angleVariance=180, speed=20, speedVariance=10, sourcePositionVariancex=280,
+                 sourcePositionVariancey=170, startParticleSize=40, startParticleSizeVariance=16, finishParticleSize=4,
+                 rotationEnd=180, **colours("#ffffff", "#fff7a8", 1.0, 0.0))
+    elif k == "splash":          # a small splash of soapy water at the towel
+        d = dict(maxParticles=30, duration=0.3, particleLifespan=0.6, particleLifespanVariance=0.2, angle=90,
+                 angleVariance=90, speed=160, speedVariance=50, gravityy=-500, startParticleSize=16,
+                 startParticleSizeVariance=6, finishParticleSize=8, blendFuncDestination=771,
+                 **colours("#c4ecfc", "#4fb3e8", 0.95, 0.2))
     else:
         raise KeyError(k)
     return d
