@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/particles/particle_system.h"
 #include "engine/skeleton/skeleton_node.h"
+#include "game/app/level_registry.h"
 #include "game/app/screen_conventions.h"
 #include "game/app/splash_screen.h"
 #include "game/kit/skeleton_sprite.h"
@@ -15,6 +16,10 @@
 
 namespace gametest {
 namespace {
+
+// The scene class of each level, as the trace names it.
+constexpr const char* kLevelClasses[8] = {"",        "phase_1", "phase_2", "View_3", "New_Plant_View",
+                                          "phase_5", "phase_6", "Level7_Dirtcleaning"};
 
 class Levels : public GameTest {
 protected:
@@ -96,9 +101,14 @@ TEST_F(Levels, EverySiteStartsItsLevel) {
         ASSERT_EQ(fades.size(), 1u) << c.site;
         EXPECT_NE(fades[0].fields.find("duration=0.50"), std::string::npos) << c.site;
         h->advance(0.6f);
-        auto* level = screen<Level_placeholder>();
-        ASSERT_NE(level, nullptr) << c.site;
-        EXPECT_EQ(level->level(), c.level) << c.site;
+        // A level that is built runs its own scene; one that is not, the stand-in naming it.
+        if (game::isLevelRegistered(c.level)) {
+            EXPECT_NE(fades[0].fields.find(std::string("to=") + kLevelClasses[c.level]), std::string::npos) << c.site;
+        } else {
+            auto* level = screen<Level_placeholder>();
+            ASSERT_NE(level, nullptr) << c.site;
+            EXPECT_EQ(level->level(), c.level) << c.site;
+        }
         EXPECT_EQ(h->trace("transition").size(), 1u) << c.site;  // one tap, one level
     }
 }
@@ -121,10 +131,11 @@ TEST_F(Levels, LastSiteMatchedByOneTapWins) {
     s->pipeSite()->setPosition(s->level1Site()->getPosition() - sk::Vec2{0, 50});
     h->tap(onScreen(s, middle(s->level1Site())));
     EXPECT_EQ(WhichLevel, 7);
-    h->advance(1.7f);
-    ASSERT_NE(screen<Level_placeholder>(), nullptr);
-    EXPECT_EQ(screen<Level_placeholder>()->level(), 7);
-    EXPECT_EQ(h->trace("transition").size(), 1u);
+    h->advance(1.1f);
+    auto fades = h->trace("transition");
+    ASSERT_EQ(fades.size(), 1u);
+    const std::string to = game::isLevelRegistered(7) ? kLevelClasses[7] : "Level_placeholder";
+    EXPECT_NE(fades[0].fields.find("to=" + to), std::string::npos) << fades[0].fields;
 }
 
 TEST_F(Levels, HomeStopsThePendingLevelAndGoesToTheTitle) {
