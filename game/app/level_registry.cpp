@@ -4,28 +4,90 @@
 
 #include <array>
 
+// The built levels, each found by its header. Naming a level's scene here is what links its
+// files into the runner, the host's library and the tests alike.
+#if __has_include("game/levels/phase_1/phase_1.h")
+#include "game/levels/phase_1/phase_1.h"
+#define BRWK_LEVEL_1 phase_1
+#endif
+#if __has_include("game/levels/phase_2/phase_2.h")
+#include "game/levels/phase_2/phase_2.h"
+#define BRWK_LEVEL_2 phase_2
+#endif
+#if __has_include("game/levels/View_3/View_3.h")
+#include "game/levels/View_3/View_3.h"
+#define BRWK_LEVEL_3 View_3
+#endif
+#if __has_include("game/levels/New_Plant_View/New_Plant_View.h")
+#include "game/levels/New_Plant_View/New_Plant_View.h"
+#define BRWK_LEVEL_4 New_Plant_View
+#endif
+#if __has_include("game/levels/phase_5/phase_5.h")
+#include "game/levels/phase_5/phase_5.h"
+#define BRWK_LEVEL_5 phase_5
+#endif
+#if __has_include("game/levels/phase_6/phase_6.h")
+#include "game/levels/phase_6/phase_6.h"
+#define BRWK_LEVEL_6 phase_6
+#endif
+#if __has_include("game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h")
+#include "game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h"
+#define BRWK_LEVEL_7 Level7_Dirtcleaning
+#endif
+
 namespace game {
 
 namespace {
 constexpr int kLevels = 7;
-
-std::array<LevelFactory, kLevels + 1>& table() {
-    static std::array<LevelFactory, kLevels + 1> factories;  // index 0 unused
-    return factories;
-}
+using Table = std::array<LevelFactory, kLevels + 1>;  // index 0 unused
 
 bool inRange(int level) { return level >= 1 && level <= kLevels; }
+
+const Table& built() {
+    static const Table table = [] {
+        Table t;
+#ifdef BRWK_LEVEL_1
+        t[1] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_1::scene()); };
+#endif
+#ifdef BRWK_LEVEL_2
+        t[2] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_2::scene()); };
+#endif
+#ifdef BRWK_LEVEL_3
+        t[3] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_3::scene()); };
+#endif
+#ifdef BRWK_LEVEL_4
+        t[4] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_4::scene()); };
+#endif
+#ifdef BRWK_LEVEL_5
+        t[5] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_5::scene()); };
+#endif
+#ifdef BRWK_LEVEL_6
+        t[6] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_6::scene()); };
+#endif
+#ifdef BRWK_LEVEL_7
+        t[7] = [] { return sk::RefPtr<sk::Scene>(BRWK_LEVEL_7::scene()); };
+#endif
+        return t;
+    }();
+    return table;
+}
+
+Table& registered() {
+    static Table table;
+    return table;
+}
 }  // namespace
 
 void registerLevel(int level, LevelFactory factory) {
-    if (inRange(level)) table()[(size_t)level] = std::move(factory);
+    if (inRange(level)) registered()[(size_t)level] = std::move(factory);
 }
 
-bool isLevelRegistered(int level) { return inRange(level) && static_cast<bool>(table()[(size_t)level]); }
+bool hasBuiltLevel(int level) { return inRange(level) && static_cast<bool>(built()[(size_t)level]); }
 
 sk::RefPtr<sk::Scene> levelScene(int level) {
     if (!inRange(level)) return nullptr;
-    if (const auto& make = table()[(size_t)level]) return make();
+    if (const auto& make = registered()[(size_t)level]) return make();
+    if (const auto& make = built()[(size_t)level]) return make();
     return Level_placeholder::scene(level);
 }
 

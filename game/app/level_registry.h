@@ -1,7 +1,10 @@
-// Where the scenes of the seven levels come from. Each level fills its slot with a factory
-// (registerLevel) when the game starts; a slot still empty gives the placeholder scene that names
-// the level, so the level screen and the setting panel's previous/next work before every level
-// exists. The registry builds nothing itself and holds no scene.
+// Where the scenes of the seven levels come from. A level that exists is named in the table of
+// built levels in level_registry.cpp (found by its header, game/levels/<class>/<class>.h), so its
+// files are linked into every program: the game is a static library, and a level registered only
+// from a static initializer in its own file would be dropped by the linker, since nothing else
+// names that file. registerLevel puts a factory in front of the built one (tests, tools). A level
+// with neither gives the placeholder scene that names it, so the level screen and the setting
+// panel's previous/next work before every level exists. The registry holds no scene.
 #pragma once
 #include "engine/scene/scene.h"
 
@@ -11,11 +14,13 @@ namespace game {
 
 using LevelFactory = std::function<sk::RefPtr<sk::Scene>()>;
 
-/// Puts the factory of a level 1..7 in its slot (an empty function clears it); other numbers are ignored.
+/// Puts a factory in front of level 1..7's built one; an empty function takes it away again.
+/// Other numbers are ignored.
 void registerLevel(int level, LevelFactory factory);
-/// True when the level has a factory of its own.
-bool isLevelRegistered(int level);
-/// A new scene of level 1..7: its factory's, or the placeholder's; null for other numbers.
+/// True when level 1..7 is built into the game (whatever registerLevel put in front of it).
+bool hasBuiltLevel(int level);
+/// A new scene of level 1..7: the registered factory's, else the built level's, else the
+/// placeholder's; null for other numbers.
 sk::RefPtr<sk::Scene> levelScene(int level);
 
 }  // namespace game
