@@ -172,9 +172,7 @@ bool Reader::readBones(const Json& root) {
         if (const std::string* parent = str(b, "parent")) {
             bd.parent = d.findBone(*parent);
             if (bd.parent < 0) return fail("bone '" + *name + "': parent bone '" + *parent + "' not found");
-        } else if (!d.bones.empty()) {
-            return fail("bone '" + *name + "' has no parent (only the first bone may be the root)");
-        }
+        }  // more than one parentless bone is unusual but valid: each is a root
         bd.length = num(b, "length", 0) * scale;
         bd.x = num(b, "x", 0) * scale;
         bd.y = num(b, "y", 0) * scale;
