@@ -268,3 +268,10 @@ def mask(w, h, p):
     d = "M0 0 H%d V%d H0 Z M%s %s a%s %s 0 1 0 %s 0 a%s %s 0 1 0 %s 0 Z" % (
         w, h, f(w / 2 - r), f(h / 2), f(r), f(r), f(2 * r), f(r), f(r), f(-2 * r))
     return '<path d="%s" fill="#000000" fill-rule="evenodd"/>' % d
+
+
+@look
+def ellipse_shadow_w(w, h, p):
+    """A ground shadow whose width is `width` of the picture (the trimmed tree's gets smaller)."""
+    k = p.get("width", 1.0)
+    return ellipse(w / 2, h / 2, w / 2 * k, h / 2 * (0.6 + 0.4 * k), fill="black", op=0.22)

@@ -880,3 +880,102 @@ def water_jet(w, h, p):
         x = w * ((0.15 + 0.2 * i + 0.07 * ph) % 1)
         body += circle(x, h * (0.5 + 0.2 * ((i + ph) % 2 - 0.5)), h * 0.08, fill="white", op=0.8)
     return body
+
+
+# ---------------------------------------------------------------- level 6: trimming the tree
+
+# Wild branches of the overgrown crown, in the order the trimmer takes them (angle in degrees,
+# counter-clockwise from the right, seen in the picture).
+SPIKES = [100, 125, 145, 168, 190, 209, 229, 250, 323, 340, 10, 26]
+
+
+@look
+def shaggy_crown(w, h, p):
+    """The tree's crown: a round crown with wild branches sticking out; `trimmed` of them (in the
+    order the trimmer cuts) are gone, and at 12 the crown is neat."""
+    o = ow(w, h) * 0.6
+    cx, cy, r = w / 2, h / 2, min(w, h) * 0.3
+    body = ""
+    for i, a in enumerate(SPIKES):
+        if i < p.get("trimmed", 0):
+            continue
+        rad = math.radians(a)
+        tip = (cx + math.cos(rad) * r * 1.42, cy - math.sin(rad) * r * 1.42)
+        body += line([(cx + math.cos(rad) * r * 0.8, cy - math.sin(rad) * r * 0.8), tip], stroke="wood_d", sw=o * 2.2)
+        body += blob(tip[0], tip[1], r * 0.16, r * 0.12, 5, r * 0.14, fill="leaf_d", stroke="ink", sw=o)
+        body += blob(tip[0], tip[1], r * 0.16, r * 0.12, 5, r * 0.14 - o, fill="leaf_d")
+    body += blob(cx, cy, r * 0.8, r * 0.75, 9, r * 0.35, fill="leaf", stroke="ink", sw=o)
+    body += blob(cx, cy, r * 0.8, r * 0.75, 9, r * 0.35 - o, fill="leaf")
+    body += ellipse(cx - r * 0.35, cy - r * 0.45, r * 0.3, r * 0.15, fill="white", op=0.25)
+    return body
+
+
+@look
+def tree_piece(w, h, p):
+    """Finishing touches on the trimmed tree: a leafy ball, apples, blossoms or a bird's nest."""
+    o = ow(w, h)
+    k = p["piece"]
+    if k == "ball":
+        return blob(w / 2, h / 2, w * 0.25, h * 0.22, 7, min(w, h) * 0.2, fill="leaf", stroke="ink", sw=o) + \
+            blob(w / 2, h / 2, w * 0.25, h * 0.22, 7, min(w, h) * 0.2 - o, fill="leaf")
+    if k in ("apples", "blossoms"):
+        col = "red" if k == "apples" else "pink"
+        return "".join(circle(w * x, h * y, min(w, h) * 0.12, fill=col, stroke="ink", sw=o * 0.7)
+                       for x, y in ((0.25, 0.3), (0.7, 0.25), (0.5, 0.6), (0.2, 0.75), (0.8, 0.7)))
+    if k == "nest":
+        return (ellipse(w / 2, h * 0.65, w * 0.42, h * 0.22, fill="wood", stroke="ink", sw=o) +
+                "".join(ellipse(w * x, h * 0.52, w * 0.1, h * 0.12, fill="sky2", stroke="ink", sw=o * 0.6) for x in (0.38, 0.5, 0.62)))
+    raise KeyError(k)
+
+
+@look
+def trunk(w, h, p):
+    o = ow(w, h)
+    return (poly([(w * 0.3, 0), (w * 0.7, 0), (w * 0.8, h * 0.9), (w * 0.98, h), (w * 0.02, h), (w * 0.2, h * 0.9)],
+                 fill="wood", stroke="ink", sw=o) +
+            line([(w * 0.45, h * 0.2), (w * 0.5, h * 0.6)], stroke="wood_d", sw=o))
+
+
+@look
+def rock(w, h, p):
+    o = ow(w, h)
+    col = p.get("color", "gray")
+    return (path("M %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Z" % (
+        f(o), f(h - o), f(w * 0.1), f(h * 0.2), f(w * 0.45), f(h * 0.15), f(w * 0.85), f(h * 0.1), f(w - o), f(h * 0.6),
+        f(w * 0.98), f(h - o), f(o), f(h - o)), fill=col, stroke="ink", sw=o) +
+        ellipse(w * 0.35, h * 0.4, w * 0.12, h * 0.08, fill="white", op=0.35))
+
+
+@look
+def pole(w, h, p):
+    o = max(2, w * 0.12)
+    return rect(w * 0.25, 0, w * 0.5, h, r=w * 0.2, fill="metal_d", stroke="ink", sw=o) + \
+        "".join(rect(w * 0.2, y, w * 0.6, 8, fill="yellow") for y in range(40, h, 120))
+
+
+@look
+def robot_arm_hang(w, h, p):
+    """A robot arm hanging from its top (the shoulder) with a gripping hand at the bottom."""
+    o = ow(w, h)
+    return (circle(w / 2, w * 0.35, w * 0.32, fill="teal", stroke="ink", sw=o) +
+            rect(w * 0.32, w * 0.35, w * 0.36, h - w * 0.9, fill="metal_d", stroke="ink", sw=o) +
+            circle(w / 2, h - w * 0.4, w * 0.34, fill="teal", stroke="ink", sw=o))
+
+
+@look
+def cutter_head(w, h, p):
+    o = ow(w, h)
+    return (rect(w * 0.2, h * 0.35, w * 0.6, h * 0.6, r=w * 0.12, fill="orange", stroke="ink", sw=o) +
+            rect(w * 0.4, 0, w * 0.2, h * 0.4, fill="metal_d", stroke="ink", sw=o) +
+            circle(w * 0.5, h * 0.62, w * 0.1, fill="ink"))
+
+
+@look
+def saw_blade(w, h, p):
+    o = ow(w, h) * 0.6
+    pts = []
+    for i in range(32):
+        a = 2 * math.pi * i / 32
+        r = w * (0.48 if i % 2 == 0 else 0.4)
+        pts.append((w / 2 + r * math.cos(a), h / 2 + r * math.sin(a)))
+    return poly(pts, fill="metal", stroke="ink", sw=o) + circle(w / 2, h / 2, w * 0.12, fill="red", stroke="ink", sw=o)

@@ -743,3 +743,71 @@ def helicopter(opt):
         "tail_rotor": {"rotate": [{"angle": 0}, {"time": 0.1, "angle": 120}, {"time": 0.2, "angle": 240}]},
         "Body": mov((0, 0, 0), (0.4, 0, 8), (0.8, 0, 0))}}}
     return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- robot seen from the side (level 6)
+
+def rs_head(w, h):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=h * 0.3, fill="metal", stroke="ink", sw=o) +
+            rect(o, h * 0.18, w * 0.55, h * 0.6, r=h * 0.2, fill="ink"))
+
+
+def rs_eye(w, h):
+    return circle(w / 2, h / 2, w * 0.45, fill="sky2") + circle(w * 0.4, h / 2, w * 0.22, fill="white")
+
+
+def rs_eye_closed(w, h):
+    return path("M %s %s Q %s %s %s %s" % (f(w * 0.1), f(h * 0.45), f(w / 2), f(h * 0.85), f(w * 0.9), f(h * 0.45)),
+                stroke="sky2", sw=w * 0.16)
+
+
+def rs_mouth(w, h):
+    return rect(w * 0.1, h * 0.35, w * 0.8, h * 0.3, r=h * 0.15, fill="sky2")
+
+
+def rs_mouth_open(w, h):
+    return ellipse(w / 2, h / 2, w * 0.35, h * 0.45, fill="sky2")
+
+
+def rs_body(w, h):
+    o = O(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=w * 0.25, fill="teal", stroke="ink", sw=o) +
+            circle(w * 0.3, h * 0.45, w * 0.1, fill="yellow", stroke="ink", sw=o * 0.6))
+
+
+def rs_wheel(w, h):
+    o = O(w, h)
+    return circle(w / 2, h / 2, w / 2 - o, fill="gray_d", stroke="ink", sw=o) + circle(w / 2, h / 2, w * 0.2, fill="metal")
+
+
+@figure
+def robot_side(opt):
+    """The robot in profile facing left (the level mirrors it to face the tree); bone "Face" at the
+    front of its head, where the level hangs the trimmer arm."""
+    bones = [bone("root"), bone("body", "root", 0, 260), bone("wheel", "body", 0, -180),
+             bone("head", "body", 0, 190), bone("antenna", "head", 20, 190), bone("Face", "head", -110, 60),
+             bone("eye", "head", -60, 110), bone("mouth", "head", -70, 40)]
+    parts = [part("wheel", "wheel", "wheel", 150, 150, rs_wheel),
+             part("body", "body", "body", 260, 320, rs_body),
+             part("antenna", "antenna", "antenna", 44, 80, r_antenna),
+             part("head", "head", "head", 280, 200, rs_head, -10, 100),
+             part("eye", "eye", "eye", 60, 60, rs_eye, extra=[extra("eye_closed", 60, 40, rs_eye_closed)]),
+             part("mouth", "mouth", "mouth", 70, 30, rs_mouth, extra=[extra("mouth_open", 60, 44, rs_mouth_open)])]
+    talk = att((0, "mouth"), (0.15, "mouth_open"), (0.3, "mouth"), (0.45, "mouth_open"), (0.6, "mouth"),
+               (0.75, "mouth_open"), (0.9, "mouth"))
+    anims = {
+        "Lipsing": {"slots": {"mouth": talk}, "bones": {"head": rot((0, 0), (0.45, 3), (0.9, 0))}},
+        "Idle": {"bones": {"body": mov((0, 0, 0), (0.8, 0, 8), (1.6, 0, 0)),
+                           "antenna": rot((0, 0), (0.4, 10), (0.8, 0), (1.2, -10), (1.6, 0))}},
+        "Happy": {"bones": {"body": mov((0, 0, 0), (0.3, 0, 30), (0.6, 0, 0), (0.9, 0, 30), (1.2, 0, 0)),
+                            "head": rot((0, 0), (0.3, -8), (0.9, -8), (1.2, 0))},
+                  "slots": {"eye": att((0, "eye_closed"), (1.1, "eye")), "mouth": att((0, "mouth_open"), (1.1, "mouth"))}},
+        "Blink": {"slots": {"eye": att((0, "eye"), (0.3, "eye_closed"), (0.45, "eye"), (0.8, "eye"))},
+                  "bones": {"head": rot((0, 0), (0.4, 2), (0.8, 0))}},
+        "Idle_Front_face": {"bones": {"head": rot((0, 0), (0.5, -10), (1.5, -10), (2.0, 0)),
+                                      "body": mov((0, 0, 0), (1.0, 0, 10), (2.0, 0, 0))}},
+        "Look_Up": {"bones": {"head": rot((0, 0), (0.4, -20), (1.0, -20), (1.4, 0)),
+                              "eye": mov((0, 0, 0), (0.4, 0, 12), (1.0, 0, 12), (1.4, 0, 0))}},
+    }
+    return {"bones": bones, "parts": parts, "animations": anims}

@@ -115,6 +115,17 @@ def look_params(p):
                  angleVariance=90, speed=160, speedVariance=50, gravityy=-500, startParticleSize=16,
                  startParticleSizeVariance=6, finishParticleSize=8, blendFuncDestination=771,
                  **colours("#c4ecfc", "#4fb3e8", 0.95, 0.2))
+    elif k == "leaf_drop":       # leaves falling from where the cutter just trimmed
+        d = dict(maxParticles=24, duration=0.6, particleLifespan=2.0, particleLifespanVariance=0.5, angle=270,
+                 angleVariance=60, speed=80, speedVariance=30, gravityy=-150, sourcePositionVariancex=40,
+                 sourcePositionVariancey=30, startParticleSize=28, startParticleSizeVariance=8, finishParticleSize=22,
+                 rotationEnd=540, rotationEndVariance=180, blendFuncDestination=771,
+                 **colours("#3d8f45", "#9fd86b", 1.0, 0.0))
+    elif k == "screen_rain":     # rain over the whole screen from above its top edge
+        d = dict(maxParticles=200, particleLifespan=1.6, particleLifespanVariance=0.2, angle=265, angleVariance=2,
+                 speed=650, speedVariance=60, sourcePositionVariancex=660, sourcePositionVariancey=10,
+                 startParticleSize=16, startParticleSizeVariance=4, finishParticleSize=14, blendFuncDestination=771,
+                 **colours("#c4ecfc", "#4fb3e8", 0.85, 0.5))
     else:
         raise KeyError(k)
     return d
