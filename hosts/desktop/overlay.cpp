@@ -2,8 +2,11 @@
 #include "engine/render/renderer.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 namespace runner {
 
@@ -60,12 +63,49 @@ const Glyph kFont[] = {
     {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
     {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
     {'=', {"     ", "     ", "#####", "     ", "#####", "     ", "     "}},
+    {'a', {"     ", "     ", " ### ", "    #", " ####", "#   #", " ####"}},
+    {'b', {"#    ", "#    ", "# ## ", "##  #", "#   #", "#   #", "#### "}},
+    {'c', {"     ", "     ", " ### ", "#    ", "#    ", "#   #", " ### "}},
+    {'d', {"    #", "    #", " ## #", "#  ##", "#   #", "#   #", " ####"}},
+    {'e', {"     ", "     ", " ### ", "#   #", "#####", "#    ", " ### "}},
+    {'f', {"  ## ", " #  #", " #   ", "###  ", " #   ", " #   ", " #   "}},
+    {'g', {"     ", " ####", "#   #", "#   #", " ####", "    #", " ### "}},
+    {'h', {"#    ", "#    ", "# ## ", "##  #", "#   #", "#   #", "#   #"}},
+    {'i', {"  #  ", "     ", " ##  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'j', {"   # ", "     ", "  ## ", "   # ", "   # ", "#  # ", " ##  "}},
+    {'k', {"#    ", "#    ", "#  # ", "# #  ", "##   ", "# #  ", "#  # "}},
+    {'l', {" ##  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'m', {"     ", "     ", "## # ", "# # #", "# # #", "#   #", "#   #"}},
+    {'n', {"     ", "     ", "# ## ", "##  #", "#   #", "#   #", "#   #"}},
+    {'o', {"     ", "     ", " ### ", "#   #", "#   #", "#   #", " ### "}},
+    {'p', {"     ", "     ", "#### ", "#   #", "#### ", "#    ", "#    "}},
+    {'q', {"     ", "     ", " ## #", "#  ##", " ####", "    #", "    #"}},
+    {'r', {"     ", "     ", "# ## ", "##  #", "#    ", "#    ", "#    "}},
+    {'s', {"     ", "     ", " ### ", "#    ", " ### ", "    #", "#### "}},
+    {'t', {" #   ", " #   ", "###  ", " #   ", " #   ", " #  #", "  ## "}},
+    {'u', {"     ", "     ", "#   #", "#   #", "#   #", "#  ##", " ## #"}},
+    {'v', {"     ", "     ", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+    {'w', {"     ", "     ", "#   #", "#   #", "# # #", "# # #", " # # "}},
+    {'x', {"     ", "     ", "#   #", " # # ", "  #  ", " # # ", "#   #"}},
+    {'y', {"     ", "     ", "#   #", "#   #", " ####", "    #", " ### "}},
+    {'z', {"     ", "     ", "#####", "   # ", "  #  ", " #   ", "#####"}},
+    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+    {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
+    {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
+    {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
+    {'"', {" # # ", " # # ", "     ", "     ", "     ", "     ", "     "}},
+    {'_', {"     ", "     ", "     ", "     ", "     ", "     ", "#####"}},
+    {'[', {" ### ", " #   ", " #   ", " #   ", " #   ", " #   ", " ### "}},
+    {']', {" ### ", "   # ", "   # ", "   # ", "   # ", "   # ", " ### "}},
+    {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
 };
 
 const Glyph* glyph(char c) {
-    c = (char)std::toupper((unsigned char)c);
     for (const auto& g : kFont)
         if (g.c == c) return &g;
+    char upper = (char)std::toupper((unsigned char)c);
+    for (const auto& g : kFont)
+        if (g.c == upper) return &g;
     return nullptr;  // space and anything unknown draw as a gap
 }
 
@@ -73,30 +113,53 @@ const Glyph* glyph(char c) {
 
 sk::Image renderText(const std::string& text, int scale) {
     if (scale < 1) scale = 1;
-    const int pad = 2, advance = 6;
+    const int pad = 2, advance = 6, lineHeight = 9;
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) rows.push_back(text.substr(start, nl - start));
+    rows.push_back(text.substr(start));
+    size_t longest = 0;
+    for (const auto& r : rows) longest = std::max(longest, r.size());
     sk::Image img;
-    img.width = ((int)text.size() * advance + pad * 2) * scale;
-    img.height = (7 + pad * 2) * scale;
+    img.width = ((int)longest * advance + pad * 2) * scale;
+    img.height = ((int)rows.size() * lineHeight - 2 + pad * 2) * scale;
     img.premultiplied = true;
     img.rgba.assign((size_t)img.width * img.height * 4, 0);
     for (size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i + 3] = 160;  // translucent black box
-    for (size_t i = 0; i < text.size(); ++i) {
-        const Glyph* g = glyph(text[i]);
-        if (!g) continue;
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                if (g->rows[row][col] != '#') continue;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx) {
-                        int x = ((pad + (int)i * advance + col) * scale) + dx;
-                        int y = ((pad + row) * scale) + dy;
-                        uint8_t* p = img.pixel(x, y);
-                        p[0] = p[1] = p[2] = p[3] = 255;
-                    }
-            }
-    }
+    for (size_t line = 0; line < rows.size(); ++line)
+        for (size_t i = 0; i < rows[line].size(); ++i) {
+            const Glyph* g = glyph(rows[line][i]);
+            if (!g) continue;
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 5; ++col) {
+                    if (g->rows[row][col] != '#') continue;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx) {
+                            int x = ((pad + (int)i * advance + col) * scale) + dx;
+                            int y = ((pad + (int)line * lineHeight + row) * scale) + dy;
+                            uint8_t* p = img.pixel(x, y);
+                            p[0] = p[1] = p[2] = p[3] = 255;
+                        }
+                }
+        }
     return img;
 }
+
+namespace {
+// Queues a textured quad of the whole picture with its bottom-left corner at (x, y) in view pixels.
+void drawPicture(sk::Renderer& r, sk::Texture* tex, int viewWidth, int viewHeight, float x0, float y0) {
+    r.flush();
+    r.setProjection(sk::Rect(0, 0, (float)viewWidth, (float)viewHeight));
+    float x1 = x0 + (float)tex->width(), y1 = y0 + (float)tex->height();
+    sk::Vertex v[4];
+    v[0] = {x0, y0, 0, 1, {255, 255, 255, 255}};
+    v[1] = {x1, y0, 1, 1, {255, 255, 255, 255}};
+    v[2] = {x0, y1, 0, 0, {255, 255, 255, 255}};
+    v[3] = {x1, y1, 1, 0, {255, 255, 255, 255}};
+    r.drawQuad(tex, sk::kBlendNormal, v);
+    r.flush();
+}
+}  // namespace
 
 void StatsOverlay::frame(double frameSeconds, double workSeconds, int drawCalls, int nodes, double wallClock) {
     frameAcc_ += frameSeconds;
@@ -122,17 +185,38 @@ void StatsOverlay::draw(sk::Renderer& r, int viewWidth, int viewHeight, const ch
         textureText_ = line;
     }
     if (!texture_) return;
-    r.flush();
-    r.setProjection(sk::Rect(0, 0, (float)viewWidth, (float)viewHeight));
-    float w = (float)texture_->width(), h = (float)texture_->height();
-    float x0 = 4, y1 = (float)viewHeight - 4, x1 = x0 + w, y0 = y1 - h;
-    sk::Vertex v[4];
-    v[0] = {x0, y0, 0, 1, {255, 255, 255, 255}};
-    v[1] = {x1, y0, 1, 1, {255, 255, 255, 255}};
-    v[2] = {x0, y1, 0, 0, {255, 255, 255, 255}};
-    v[3] = {x1, y1, 1, 0, {255, 255, 255, 255}};
-    r.drawQuad(texture_.get(), sk::kBlendNormal, v);
-    r.flush();
+    drawPicture(r, texture_.get(), viewWidth, viewHeight, 4, (float)viewHeight - 4 - (float)texture_->height());
+}
+
+}  // namespace runner
+
+namespace runner {
+
+void MessageOverlay::show(const std::string& title, const std::string& text, double now) {
+    queue_.push_back({title, text});
+    if (queue_.size() == 1) shownSince_ = now;
+}
+
+void MessageOverlay::update(double now) {
+    if (queue_.empty() || now - shownSince_ < kShowSeconds) return;
+    queue_.pop_front();  // the next notice, if any, gets its full time from now
+    shownSince_ = now;
+    texture_.reset();
+}
+
+const MessageOverlay::Message* MessageOverlay::current() const { return queue_.empty() ? nullptr : &queue_.front(); }
+
+void MessageOverlay::draw(sk::Renderer& r, int viewWidth, int viewHeight) {
+    const Message* m = current();
+    if (!m) return;
+    if (!texture_) {
+        std::string body = m->title == m->text || m->text.empty() ? m->title : m->title + "\n" + m->text;
+        int scale = std::clamp(viewHeight / 256, 1, 3);
+        texture_ = sk::Texture::fromImage(renderText(body, scale), "<message box>");
+    }
+    if (!texture_) return;
+    drawPicture(r, texture_.get(), viewWidth, viewHeight, std::floor((viewWidth - texture_->width()) * 0.5f),
+                std::floor((viewHeight - texture_->height()) * 0.5f));
 }
 
 }  // namespace runner

@@ -8,13 +8,14 @@
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 
+#include <deque>
 #include <string>
 
 namespace sk { class Renderer; }
 
 namespace runner {
 
-/// Renders a line of text into a picture (premultiplied white on a dark translucent box).
+/// Renders text (lines split at '\n') into a picture: premultiplied white on a dark translucent box.
 sk::Image renderText(const std::string& text, int scale);
 
 class StatsOverlay {
@@ -34,6 +35,29 @@ private:
     double frameAcc_ = 0, workAcc_ = 0, shownAt_ = -1;
     int frames_ = 0, drawCalls_ = 0, nodes_ = 0;
     std::string text_, textureText_;
+    sk::RefPtr<sk::Texture> texture_;
+};
+
+/// The desktop's native message box: notices shown in the middle of the window for a few
+/// seconds each, one after another, over the game. It never blocks the frame loop and takes no
+/// input; the runner's clock times it, so a replay's screenshots show it at the same moments.
+class MessageOverlay {
+public:
+    static constexpr double kShowSeconds = 3.0;
+    struct Message {
+        std::string title, text;
+    };
+    /// Queues a notice; it shows at once when nothing else is showing.
+    void show(const std::string& title, const std::string& text, double now);
+    /// Retires the notices whose time is up.
+    void update(double now);
+    const Message* current() const;
+    size_t pending() const { return queue_.size(); }
+    void draw(sk::Renderer& r, int viewWidth, int viewHeight);
+
+private:
+    std::deque<Message> queue_;
+    double shownSince_ = 0;
     sk::RefPtr<sk::Texture> texture_;
 };
 

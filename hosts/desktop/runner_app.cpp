@@ -17,6 +17,7 @@
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/render/null/null_renderer.h"
 #include "engine/runtime/director.h"
+#include "engine/services/message_box.h"
 #include "game/app/game_entry.h"
 
 #ifdef SK_RUNNER_HAS_LEVELS
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<TraceFile> trace_;
     sk::desktop::DesktopHost host_;
     StatsOverlay overlay_;
+    MessageOverlay messages_;
     double clock_ = 0;
     bool quit_ = false, inBackground_ = false, shotDone_ = false;
     int exit_ = 0;
@@ -155,7 +157,14 @@ void Runner::start() {
     d.setAudio(std::move(audio));
     d.setAfterDrawHook([this] {
         auto& dir = sk::Director::get();
-        overlay_.draw(dir.renderer(), (int)viewSize().width, (int)viewSize().height, dir.renderer().name());
+        int w = (int)viewSize().width, h = (int)viewSize().height;
+        messages_.draw(dir.renderer(), w, h);
+        overlay_.draw(dir.renderer(), w, h, dir.renderer().name());
+    });
+    // The game's message boxes: a notice over the game, and the same log line as without one.
+    sk::setMessageBoxPresenter([this](const std::string& title, const std::string& text) {
+        sk::log("[messagebox] %s: %s", title.c_str(), text.c_str());
+        messages_.show(title, text, clock_);
     });
     sk::host::setCurrentHost(&host_);
 
@@ -285,6 +294,7 @@ bool Runner::screenshot(const std::string& path) {
 void Runner::shutdown() {
     auto& d = sk::Director::get();
     d.setAfterDrawHook(nullptr);
+    sk::setMessageBoxPresenter(nullptr);
     d.reset();
     d.textureCache().removeAll();
     d.setRenderer(nullptr);  // the GLES2 renderer goes while its context is still current
@@ -326,6 +336,7 @@ int Runner::run() {
         last = frameStart;
 
         if (trace_) trace_->setClock(clock_);
+        messages_.update(clock_);
         host_.pump();
         game::frame((float)step);
         clock_ += step;

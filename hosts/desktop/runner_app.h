@@ -3,7 +3,8 @@
 // 2 context where there is a display and headless (EGL surfaceless GL, or the null renderer when
 // no GL can be had) where there is none. It maps the mouse and keys to touches and the back
 // key, window minimise and focus to background and foreground, plays replay scripts, takes
-// screenshots, writes the trace file and shows the F3 stats overlay.
+// screenshots, writes the trace file, shows the game's message boxes as notices over the game
+// and the F3 stats overlay.
 //
 // Clocks: headless, and whenever a replay script plays, every frame advances the clock by exactly
 // the director's interval, so a replay with --seed repeats exactly; a window without a script

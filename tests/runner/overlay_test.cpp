@@ -29,3 +29,30 @@ TEST(StatsOverlay, TextPictureHasOneCellPerCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageOverlay, NoticesShowOneAfterAnotherForTheirTime) {
+    runner::MessageOverlay m;
+    EXPECT_EQ(m.current(), nullptr);
+    m.show("AdColony ad Available", "AdColony ad Available", 1.0);
+    m.show("AdColony Video Compelte", "AdColony Video Compelte", 2.0);
+    ASSERT_NE(m.current(), nullptr);
+    EXPECT_EQ(m.current()->title, "AdColony ad Available");
+    m.update(3.9);
+    EXPECT_EQ(m.current()->title, "AdColony ad Available");
+    m.update(4.0);  // 3 s after it appeared: the queued one takes its place, for its own 3 s
+    EXPECT_EQ(m.current()->title, "AdColony Video Compelte");
+    m.update(6.9);
+    EXPECT_EQ(m.pending(), 1u);
+    m.update(7.0);
+    EXPECT_EQ(m.current(), nullptr);
+}
+
+TEST(MessageOverlay, TextPictureHasALinePerRow) {
+    sk::Image two = runner::renderText("Title\ntext", 1);
+    EXPECT_EQ(two.height, 2 * 9 - 2 + 4);
+    EXPECT_EQ(two.width, 5 * 6 + 4);
+}
+
+}  // namespace

@@ -108,6 +108,7 @@ TEST_F(RunnerProcess, HeadlessReplayDrivesTheSceneAndWritesTheTrace) {
 TEST_F(RunnerProcess, GameReplayIsDeterministicWithASeed) {
     write("script.txt",
           "0.2 host ScaleMyView \"89\"\n"
+          "0.3 host isAdColonyAdAvailable\n"
           "0.4 background\n"
           "0.6 foreground\n"
           "1.0 quit\n");
@@ -123,6 +124,8 @@ TEST_F(RunnerProcess, GameReplayIsDeterministicWithASeed) {
                                                 "0.000 scene ",
                                                 "0.200 host.callback name=ScaleMyView arg=\"89\"",
                                                 "0.200 log \"89 View Scale\"",
+                                                "0.300 host.callback name=isAdColonyAdAvailable",
+                                                "0.300 log \"[messagebox] AdColony ad Available: AdColony ad Available\"",
                                                 "0.400 app.background",
                                                 "0.400 volume.effects 0.00",
                                                 "0.400 volume.music 0.00",
