@@ -84,6 +84,10 @@ void registerLevel(int level, LevelFactory factory) {
 
 bool hasBuiltLevel(int level) { return inRange(level) && static_cast<bool>(built()[(size_t)level]); }
 
+bool isLevelRegistered(int level) {
+    return inRange(level) && (static_cast<bool>(registered()[(size_t)level]) || hasBuiltLevel(level));
+}
+
 sk::RefPtr<sk::Scene> levelScene(int level) {
     if (!inRange(level)) return nullptr;
     if (const auto& make = registered()[(size_t)level]) return make();

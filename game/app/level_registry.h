@@ -19,6 +19,8 @@ using LevelFactory = std::function<sk::RefPtr<sk::Scene>()>;
 void registerLevel(int level, LevelFactory factory);
 /// True when level 1..7 is built into the game (whatever registerLevel put in front of it).
 bool hasBuiltLevel(int level);
+/// True when level 1..7 has a scene of its own (registered or built), not the placeholder.
+bool isLevelRegistered(int level);
 /// A new scene of level 1..7: the registered factory's, else the built level's, else the
 /// placeholder's; null for other numbers.
 sk::RefPtr<sk::Scene> levelScene(int level);
