@@ -53,6 +53,7 @@ public:
     /// Coordinates in `visible` map onto the whole current target (y up).
     virtual void setProjection(const Rect& visible) = 0;
     /// Queues a quad; vertices in the order bottom-left, bottom-right, top-left, top-right.
+    /// A null texture draws the vertex colours alone.
     virtual void drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) = 0;
     /// Queues indexed triangles (skeleton meshes, grid tiles).
     virtual void drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v, int vertexCount,

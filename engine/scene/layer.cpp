@@ -54,12 +54,6 @@ RefPtr<LayerColor> LayerColor::create(Color4B color, float width, float height) 
 
 void LayerColor::draw(Renderer& r, const Affine& m, uint8_t opacity) {
     if (opacity == 0) return;
-    static RefPtr<Texture> white = [] {
-        Image img;
-        img.width = img.height = 2;
-        img.rgba.assign(16, 255);
-        return Texture::fromImage(std::move(img), "<white>");
-    }();
     float w = getContentSize().width, h = getContentSize().height;
     Color3B c = getColor();
     Color4B col{(uint8_t)((unsigned)c.r * opacity / 255), (uint8_t)((unsigned)c.g * opacity / 255),
@@ -68,7 +62,7 @@ void LayerColor::draw(Renderer& r, const Affine& m, uint8_t opacity) {
                    {m.a * w + m.tx, m.b * w + m.ty, 0.75f, 0.75f, col},
                    {m.c * h + m.tx, m.d * h + m.ty, 0.25f, 0.25f, col},
                    {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, 0.75f, 0.25f, col}};
-    r.drawQuad(white.get(), kBlendNormal, v);
+    r.drawQuad(nullptr, kBlendNormal, v);  // no texture: a plain coloured quad
 }
 
 }  // namespace sk

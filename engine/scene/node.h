@@ -192,9 +192,12 @@ private:
     void setRunningRecursive(bool enter);
     void detachChild(size_t index, bool cleanup);
 
+    // Transform fields first and together: the visit and the actions touch them every frame.
     Vec2 position_, anchor_;
     Size size_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
+    mutable bool transformDirty_ = true;
+    mutable Affine transform_;
     bool ignoreAnchor_ = false, visible_ = true, cascadeOpacity_ = false, running_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
@@ -203,8 +206,6 @@ private:
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
-    mutable bool transformDirty_ = true;
-    mutable Affine transform_;
     std::vector<RefPtr<Action>> actions_;
     std::vector<RefPtr<Action>> retired_;  // stopped during a step; freed after it
     int stepping_ = 0;

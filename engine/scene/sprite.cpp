@@ -1,5 +1,6 @@
 #include "engine/scene/sprite.h"
 #include "engine/core/log.h"
+#include "engine/scene/grid_effect.h"
 #include "engine/runtime/director.h"
 
 namespace sk {
@@ -50,19 +51,20 @@ void Sprite::setTexture(RefPtr<Texture> tex, const Rect& rect) {
 void Sprite::setTextureRect(const Rect& rect) {
     rect_ = rect;
     setContentSize(rect.size);
+    u0_ = 0, u1_ = 1, v0_ = 0, v1_ = 1;
+    if (texture_ && texture_->width() > 0 && texture_->height() > 0) {
+        float tw = (float)texture_->width(), th = (float)texture_->height();
+        u0_ = rect_.minX() / tw;
+        u1_ = rect_.maxX() / tw;
+        v0_ = rect_.minY() / th;
+        v1_ = rect_.maxY() / th;
+        if (texture_->flippedY) { v0_ = 1 - v0_; v1_ = 1 - v1_; }
+    }
 }
 
 void Sprite::fillQuad(const Affine& m, uint8_t opacity, Vertex v[4]) const {
     float w = getContentSize().width, h = getContentSize().height;
-    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-    if (texture_ && texture_->width() > 0 && texture_->height() > 0) {
-        float tw = (float)texture_->width(), th = (float)texture_->height();
-        u0 = rect_.minX() / tw;
-        u1 = rect_.maxX() / tw;
-        v0 = rect_.minY() / th;
-        v1 = rect_.maxY() / th;
-        if (texture_->flippedY) { v0 = 1 - v0; v1 = 1 - v1; }
-    }
+    float u0 = u0_, u1 = u1_, v0 = v0_, v1 = v1_;  // computed when the picture or rectangle changes
     if (flipX_) std::swap(u0, u1);
     if (flipY_) std::swap(v0, v1);
     Color3B c = getColor();
@@ -77,6 +79,10 @@ void Sprite::fillQuad(const Affine& m, uint8_t opacity, Vertex v[4]) const {
 
 void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
+    if (TiledGrid* g = activeGrid(this)) {  // a grid effect draws the picture in tiles
+        g->draw(r, *this, world, opacity);
+        return;
+    }
     Vertex v[4];
     fillQuad(world, opacity, v);
     r.drawQuad(texture_.get(), blend_, v);

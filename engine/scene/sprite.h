@@ -45,6 +45,7 @@ protected:
     RefPtr<Texture> texture_;
     std::string picture_;
     Rect rect_;
+    float u0_ = 0, u1_ = 1, v0_ = 0, v1_ = 1;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_ = kBlendNormal;
 };
