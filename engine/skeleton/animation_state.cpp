@@ -142,17 +142,33 @@ void AnimationState::apply(Skeleton& skeleton) {
         float alpha = 1;
         if (TrackEntry* from = e->mixingFrom.get()) {
             float a = e->mixDuration > 0 ? std::min(1.0f, e->mixTime / e->mixDuration) : 1.0f;
+            // Properties a lower track also keys fade back to that track's pose, not to setup.
+            std::vector<char> layered;
+            if (i > 0) layered = keyedBelow(from->getAnimation(), i);
+            const std::vector<char>* lp = layered.empty() ? nullptr : &layered;
             if (a >= 1) {
-                skeleton.resetKeyed(from->getAnimation());
+                skeleton.resetKeyed(from->getAnimation(), lp);
                 e->mixingFrom.reset();
             } else {
-                skeleton.apply(from->getAnimation(), from->getAnimationTime(), 1 - a, MixBlend::Setup);
+                skeleton.apply(from->getAnimation(), from->getAnimationTime(), 1 - a, MixBlend::Setup, lp);
                 alpha = a;
             }
         }
         skeleton.apply(e->getAnimation(), e->getAnimationTime(), alpha, blend);
         e->applied_ = true;
     }
+}
+
+std::vector<char> AnimationState::keyedBelow(const Animation& anim, size_t track) const {
+    std::vector<char> flags(anim.timelines.size(), 0);
+    for (size_t j = 0; j < track && j < tracks_.size(); ++j) {
+        const TrackEntry* lower = tracks_[j].get();
+        if (!lower || lower->delay > 0) continue;
+        for (const Timeline& u : lower->getAnimation().timelines)
+            for (size_t ti = 0; ti < flags.size(); ++ti)
+                if (!flags[ti] && anim.timelines[ti].overlaps(u)) flags[ti] = 1;
+    }
+    return flags;
 }
 
 void AnimationState::setMix(const std::string& from, const std::string& to, float seconds) {

@@ -7,7 +7,8 @@
 // un-keyed-yet properties to setup, the others leave them alone.
 //
 // Mixing: a replaced entry fades out over the new entry's mix duration (the pair's value from
-// setMix, else the default mix, 0 unless set) and then its keyed properties return to setup.
+// setMix, else the default mix, 0 unless set) and then its keyed properties return to setup, or
+// on a higher track to the pose of the lower tracks where those key the same property.
 // clearTrack(s) leave the pose as it is. Listener events (start, complete, end) are not kept.
 #pragma once
 #include "engine/core/ref.h"
@@ -85,6 +86,7 @@ public:
 private:
     const Animation* find(const std::string& name, const char* call) const;
     bool checkTrack(int track, const char* call) const;
+    std::vector<char> keyedBelow(const Animation& anim, size_t track) const;
     RefPtr<SkeletonData> data_;
     std::vector<RefPtr<TrackEntry>> tracks_;
     std::map<std::pair<std::string, std::string>, float> mixes_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sk {
 namespace {
@@ -49,6 +50,38 @@ float solveBezier(float x0, float y0, float cx1, float cy1, float cx2, float cy2
 }  // namespace
 
 float wrapDegrees(float d) { return d - 360.0f * std::floor(d / 360.0f + 0.5f); }
+
+namespace {
+// What a timeline changes: 0 bone, 1 slot, 2 draw order, plus a mask of channels.
+std::pair<int, unsigned> channels(TimelineType t) {
+    enum : unsigned { Rot = 1, X = 2, Y = 4, SX = 8, SY = 16, HX = 32, HY = 64, Inh = 128 };
+    switch (t) {
+    case TimelineType::Rotate: return {0, Rot};
+    case TimelineType::Translate: return {0, X | Y};
+    case TimelineType::TranslateX: return {0, X};
+    case TimelineType::TranslateY: return {0, Y};
+    case TimelineType::Scale: return {0, SX | SY};
+    case TimelineType::ScaleX: return {0, SX};
+    case TimelineType::ScaleY: return {0, SY};
+    case TimelineType::Shear: return {0, HX | HY};
+    case TimelineType::ShearX: return {0, HX};
+    case TimelineType::ShearY: return {0, HY};
+    case TimelineType::Inherit: return {0, Inh};
+    case TimelineType::Attachment: return {1, 1};
+    case TimelineType::Rgba: return {1, 2 | 4};
+    case TimelineType::Rgb: return {1, 2};
+    case TimelineType::Alpha: return {1, 4};
+    case TimelineType::DrawOrder: return {2, 1};
+    }
+    return {3, 0};
+}
+}  // namespace
+
+bool Timeline::overlaps(const Timeline& o) const {
+    auto [kind, mask] = channels(type);
+    auto [okind, omask] = channels(o.type);
+    return kind == okind && target == o.target && (mask & omask) != 0;
+}
 
 int Timeline::keyAt(float time) const {
     // Last key whose time is <= time.

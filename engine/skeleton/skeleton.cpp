@@ -165,8 +165,11 @@ void Skeleton::updateWorldTransform() {
     }
 }
 
-void Skeleton::apply(const Animation& anim, float time, float alpha, MixBlend blend) {
-    for (const Timeline& t : anim.timelines) {
+void Skeleton::apply(const Animation& anim, float time, float alpha, MixBlend animBlend,
+                     const std::vector<char>* layered) {
+    for (size_t ti = 0; ti < anim.timelines.size(); ++ti) {
+        const Timeline& t = anim.timelines[ti];
+        const MixBlend blend = layered && (*layered)[ti] ? MixBlend::Replace : animBlend;
         const int k = t.keyAt(time);
         if (t.type == TimelineType::DrawOrder) {
             if (k < 0 ? blend != MixBlend::Replace : t.orders[k].empty()) {
@@ -236,8 +239,10 @@ void Skeleton::apply(const Animation& anim, float time, float alpha, MixBlend bl
     }
 }
 
-void Skeleton::resetKeyed(const Animation& anim) {
-    for (const Timeline& t : anim.timelines) {
+void Skeleton::resetKeyed(const Animation& anim, const std::vector<char>* layered) {
+    for (size_t ti = 0; ti < anim.timelines.size(); ++ti) {
+        if (layered && (*layered)[ti]) continue;
+        const Timeline& t = anim.timelines[ti];
         switch (t.type) {
         case TimelineType::DrawOrder:
             for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = (int)i;

@@ -93,10 +93,14 @@ public:
     /// World transforms of every bone, parents first.
     void updateWorldTransform();
 
-    /// Poses the skeleton with an animation at `time` (already wrapped or clamped).
-    void apply(const Animation& anim, float time, float alpha, MixBlend blend);
-    /// Puts what an animation keys back to the setup values (an animation being mixed out).
-    void resetKeyed(const Animation& anim);
+    /// Poses the skeleton with an animation at `time` (already wrapped or clamped). Timelines
+    /// flagged in `layered` (one flag per timeline) blend with Replace instead of `blend`: an
+    /// animation fading out on a higher track returns those properties to the lower tracks' pose.
+    void apply(const Animation& anim, float time, float alpha, MixBlend blend,
+               const std::vector<char>* layered = nullptr);
+    /// Puts what an animation keys back to the setup values (an animation being mixed out),
+    /// leaving the timelines flagged in `layered` to the lower tracks.
+    void resetKeyed(const Animation& anim, const std::vector<char>* layered = nullptr);
 
     // Root placement and tint; the node leaves these at identity and applies its own.
     float x = 0, y = 0, scaleX = 1, scaleY = 1;

@@ -77,6 +77,9 @@ struct Timeline {
     std::vector<int> ints;  ///< per key: attachment index (-1 none) or Inherit value
     std::vector<std::vector<int>> orders;  ///< per key draw order (slot indexes); empty = setup
 
+    /// True when both timelines change some same property (same bone or slot, a shared channel).
+    bool overlaps(const Timeline& o) const;
+
     /// Index of the last key at or before `time` (-1 before the first key).
     int keyAt(float time) const;
     /// Value `i` of the curve at `time` (time at or after the first key).

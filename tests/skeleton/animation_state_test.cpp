@@ -170,6 +170,19 @@ TEST(AnimationState, HigherTracksLayerOverLowerOnes) {
     EXPECT_FLOAT_EQ(r.root().x, 5);
 }
 
+TEST(AnimationState, AnEntryLeavingAHigherTrackHandsItsPropertiesBackToTheTrackBelow) {
+    Rig r;
+    r.state.setAnimation(0, "one", false);
+    r.state.setAnimation(1, "two", false);  // its translate covers x and y
+    r.step(0.5f);
+    EXPECT_FLOAT_EQ(r.root().x, 0);
+    EXPECT_FLOAT_EQ(r.root().y, 10);
+    r.state.setAnimation(1, "still", false);
+    r.step(0.1f);
+    EXPECT_NEAR(r.root().x, 6, 1e-4);  // track 0's pose at 0.6 s, not setup
+    EXPECT_FLOAT_EQ(r.root().y, 0);
+}
+
 TEST(AnimationState, MixDurationCrossfades) {
     Rig r;
     r.state.setMix("one", "two", 0.5f);
