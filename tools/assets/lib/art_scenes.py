@@ -979,3 +979,166 @@ def saw_blade(w, h, p):
         r = w * (0.48 if i % 2 == 0 else 0.4)
         pts.append((w / 2 + r * math.cos(a), h / 2 + r * math.sin(a)))
     return poly(pts, fill="metal", stroke="ink", sw=o) + circle(w / 2, h / 2, w * 0.12, fill="red", stroke="ink", sw=o)
+
+
+# ---------------------------------------------------------------- level 7: pipes, net, germs
+
+# The path the dirt and germs float along, in design units; the pipe pictures are drawn around it.
+PIPE_PATH = [(959, 590), (902, 520), (834, 513), (896, 307), (511, 307), (477, 502), (170, 495), (79, 126), (85, 48)]
+PIPE_PIC = (619, 359, 1200, 640)   # centre and size of the main pipe pictures
+
+
+def pipe_points(w, h):
+    cx, cy, pw, ph = PIPE_PIC
+    return [(x - cx + w / 2, (cy - y) + h / 2) for x, y in PIPE_PATH[1:]]
+
+
+@look
+def pipes(w, h, p):
+    """The pipe network (its back or its upper rim), drawn along the items' path."""
+    pts = pipe_points(w, h)
+    part = p.get("part", "back")
+    if part == "back":
+        return line(pts, stroke="ink", sw=92) + line(pts, stroke="gray", sw=84) + line(pts, stroke="water_d", sw=56, op=0.6)
+    if part == "up":
+        return line(pts, stroke="metal", sw=16, op=0.9) + "".join(circle(x, y, 50, fill="none", stroke="ink", sw=4) for x, y in pts[1:-1])
+    if part == "shadow":
+        return group(line(pts, stroke="black", sw=96, op=0.15), "translate(12 14)")
+    if part == "flow":
+        out = ""
+        for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+            n = int(math.hypot(x1 - x0, y1 - y0) / 60)
+            for i in range(n):
+                t = (i + 0.5) / max(1, n)
+                out += ellipse(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 12, 6, fill="water_l", op=0.8)
+        return out
+    if part == "spray":
+        # the stopper's spray falls into the pipe on the left, where the germs are hit (x < 302)
+        sx, sy = 335 - PIPE_PIC[0] + w / 2, PIPE_PIC[1] - 560 + h / 2
+        return "".join(circle(sx + dx, sy + dy, r, fill="white", op=0.7) for dx, dy, r in
+                       ((-60, 0, 24), (-20, -20, 30), (20, 5, 26), (-40, 40, 22), (0, 30, 28), (-90, 30, 18), (40, 40, 16)))
+    raise KeyError(part)
+
+
+@look
+def wall(w, h, p):
+    """The tiled wall behind the pipes."""
+    body = rect(0, 0, w, h, fill="#d9eef7")
+    for j in range(0, h, 64):
+        for i in range(-(j // 64 % 2) * 32, w, 64):
+            body += rect(i + 2, j + 2, 60, 60, r=6, fill="#c6e4f1")
+    return body + rect(0, h * 0.9, w, h * 0.1, fill="metal_d")
+
+
+@look
+def pipe_end(w, h, p):
+    """The pipe the water comes from, opening to the lower left."""
+    o = ow(w, h)
+    return (rect(w * 0.2, h * 0.2, w * 0.8, h * 0.45, r=h * 0.1, fill="gray", stroke="ink", sw=o) +
+            ellipse(w * 0.2, h * 0.42, w * 0.1, h * 0.3, fill="gray_d", stroke="ink", sw=o))
+
+
+@look
+def net(w, h, p):
+    """The trash net: a frame with a mesh (the middle, the back hit area or the front rim)."""
+    o = ow(w, h)
+    k = p.get("part", "middle")
+    if k == "front":
+        return rect(o, h * 0.1, w - 2 * o, h * 0.12, r=h * 0.06, fill="orange", stroke="ink", sw=o)
+    body = rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="none", stroke="ink", sw=o * 1.5)
+    for i in range(1, 6):
+        body += line([(w * 0.1, h * i / 6), (w * 0.9, h * i / 6)], stroke="white", sw=o * 0.6)
+        body += line([(w * (0.1 + 0.8 * i / 6), 0), (w * (0.1 + 0.8 * i / 6), h)], stroke="white", sw=o * 0.6)
+    body += rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="none", stroke="orange", sw=o)
+    if k == "back":
+        body = rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="white", op=0.25) + body
+    return body
+
+
+@look
+def stopper(w, h, p):
+    """The germ stopper: a spray tank on a bracket with a nozzle pointing down."""
+    o = ow(w, h)
+    return (rect(w * 0.15, h * 0.05, w * 0.7, h * 0.65, r=w * 0.2, fill="purple", stroke="ink", sw=o) +
+            rect(w * 0.4, h * 0.68, w * 0.2, h * 0.3, fill="metal_d", stroke="ink", sw=o) +
+            circle(w * 0.5, h * 0.35, w * 0.15, fill="white", stroke="ink", sw=o * 0.7) +
+            line([(w * 0.43, h * 0.35), (w * 0.57, h * 0.35)], stroke="green", sw=o) +
+            line([(w * 0.5, h * 0.28), (w * 0.5, h * 0.42)], stroke="green", sw=o))
+
+
+@look
+def pill_button(w, h, p):
+    o = ow(w, h)
+    on = p.get("on", False)
+    col = p.get("color", "green")
+    return (rect(o, h * 0.3, w - 2 * o, h * 0.65, r=h * 0.2, fill="gray_d", stroke="ink", sw=o) +
+            rect(w * 0.15, h * (0.25 if on else 0.05), w * 0.7, h * 0.5, r=h * 0.2, fill=col if on else "gray",
+                 stroke="ink", sw=o))
+
+
+@look
+def switch_board(w, h, p):
+    o = ow(w, h)
+    return (rect(o, o, w - 2 * o, h - 2 * o, r=w * 0.1, fill="yellow", stroke="ink", sw=o) +
+            poly([(w * 0.3, h * 0.2), (w * 0.55, h * 0.2), (w * 0.45, h * 0.45), (w * 0.62, h * 0.45), (w * 0.35, h * 0.85),
+                  (w * 0.42, h * 0.55), (w * 0.28, h * 0.55)], fill="ink"))
+
+
+@look
+def power_line(w, h, p):
+    """The power line across the left pipe: a cable, with sparks when the current is on."""
+    o = ow(w, h)
+    body = rect(0, h * 0.42, w, h * 0.16, r=h * 0.08, fill="ink")
+    if p.get("on"):
+        pts = [(w * i / 10, h * (0.5 + (0.35 if i % 2 else -0.35))) for i in range(11)]
+        body += line(pts, stroke="yellow", sw=o * 1.2) + line(pts, stroke="white", sw=o * 0.4)
+    return body
+
+
+@look
+def tub(w, h, p):
+    o = ow(w, h)
+    k = p["part"]
+    if k == "back":
+        return ellipse(w / 2, h * 0.3, w * 0.46, h * 0.18, fill="gray_d", stroke="ink", sw=o)
+    if k == "front":
+        return path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.04), f(h * 0.3), f(w * 0.96), f(h * 0.3), f(w * 0.9), f(h),
+                                                        f(w * 0.1), f(h)), fill="blue", stroke="ink", sw=o)
+    if k == "water":
+        level = p["level"]
+        col = {1: "dust", 2: "water_d", 3: "water"}[level]
+        return ellipse(w / 2, h * 0.32, w * 0.42, h * 0.14, fill=col)
+    raise KeyError(k)
+
+
+@look
+def falling_water(w, h, p):
+    """Water falling from a pipe end; `state` 1 muddy trickle, 2 flowing, 3 clean and strong."""
+    k = p.get("state", 2)
+    col = {1: "dust", 2: "water_d", 3: "water"}[k]
+    ww = w * (0.2 + 0.1 * k)
+    return rect(w / 2 - ww / 2, 0, ww, h, r=ww / 2, fill=col, op=0.85) + \
+        "".join(ellipse(w / 2 + (i - 1) * ww * 0.3, h * (0.3 + 0.2 * i), ww * 0.1, h * 0.06, fill="white", op=0.7) for i in range(3))
+
+
+@look
+def ripple_blob(w, h, p):
+    return ellipse(w / 2, h / 2, w / 2 - 2, h / 2 - 2, fill="white", op=0.8)
+
+
+@look
+def bowl(w, h, p):
+    o = ow(w, h)
+    k = p["part"]
+    if k == "back":
+        return ellipse(w / 2, h * 0.35, w * 0.46, h * 0.2, fill="green_d", stroke="ink", sw=o)
+    return path("M %s %s L %s %s Q %s %s %s %s Z" % (f(w * 0.04), f(h * 0.35), f(w * 0.96), f(h * 0.35), f(w * 0.85), f(h * 0.98),
+                                                    f(w * 0.15), f(h * 0.98)), fill="green", stroke="ink", sw=o) + \
+        rect(w * 0.3, h * 0.55, w * 0.4, h * 0.12, r=4, fill="white", op=0.6)
+
+
+@look
+def pipe_ring(w, h, p):
+    o = ow(w, h)
+    return rect(o, o, w - 2 * o, h - 2 * o, r=w * 0.2, fill=p.get("color", "orange"), stroke="ink", sw=o) + \
+        circle(w / 2, h * 0.25, w * 0.1, fill="ink") + circle(w / 2, h * 0.75, w * 0.1, fill="ink")

@@ -811,3 +811,52 @@ def robot_side(opt):
                               "eye": mov((0, 0, 0), (0.4, 0, 12), (1.0, 0, 12), (1.4, 0, 0))}},
     }
     return {"bones": bones, "parts": parts, "animations": anims}
+
+
+# ---------------------------------------------------------------- germs (level 7)
+
+def germ_body(col, spikes):
+    def draw(w, h):
+        o = O(w, h)
+        cx, cy, r = w / 2, h / 2, min(w, h) * 0.33
+        out = ""
+        for i in range(spikes):
+            a = 2 * math.pi * i / spikes
+            out += line([(cx + r * math.cos(a), cy + r * math.sin(a)), (cx + r * 1.4 * math.cos(a), cy + r * 1.4 * math.sin(a))],
+                        stroke="ink", sw=o * 1.6)
+            out += circle(cx + r * 1.42 * math.cos(a), cy + r * 1.42 * math.sin(a), o * 1.6, fill=col, stroke="ink", sw=o * 0.8)
+        out += circle(cx, cy, r, fill=col, stroke="ink", sw=o)
+        out += circle(cx - r * 0.3, cy + r * 0.35, r * 0.12, fill="white", op=0.4)
+        out += path("M %s %s Q %s %s %s %s" % (f(cx - r * 0.35), f(cy + r * 0.35), f(cx), f(cy + r * 0.6), f(cx + r * 0.35),
+                                               f(cy + r * 0.35)), stroke="ink", sw=o)
+        return out
+    return draw
+
+
+def germ_eye(w, h):
+    return circle(w / 2, h / 2, w * 0.45, fill="white", stroke="ink", sw=O(w, h)) + circle(w * 0.55, h * 0.55, w * 0.2, fill="ink")
+
+
+def germ_eye_x(w, h):
+    o = O(w, h) * 1.5
+    return line([(w * 0.15, h * 0.15), (w * 0.85, h * 0.85)], stroke="ink", sw=o) + line([(w * 0.85, h * 0.15), (w * 0.15, h * 0.85)], stroke="ink", sw=o)
+
+
+@figure
+def germ(opt):
+    col, spikes = opt["color"], opt["spikes"]
+    bones = [bone("root"), bone("body", "root"), bone("eye_l", "body", -18, 14), bone("eye_r", "body", 18, 14)]
+    parts = [part("body", "body", "body", 130, 130, germ_body(col, spikes)),
+             part("eye_l", "eye_l", "eye", 26, 26, germ_eye, extra=[extra("eye_x", 24, 24, germ_eye_x)]),
+             part("eye_r", "eye_r", "eye", 26, 26, germ_eye, extra=[extra("eye_x", 24, 24, germ_eye_x)])]
+    anims = {"Animation_1": {"bones": {"body": tl(rot((0, 0), (0.3, 12), (0.6, 0), (0.9, -12), (1.2, 0)),
+                                                  scl((0, 1, 1), (0.3, 1.08, 0.94), (0.6, 1, 1), (0.9, 0.94, 1.08), (1.2, 1, 1)))}},
+             "Animation_2": {"bones": {"body": tl(rot((0, 0), (0.2, 25), (0.4, -25), (0.6, 0)),
+                                                  scl((0, 1, 1), (0.6, 0.7, 0.7), (1.0, 0.7, 0.7)))},
+                             "slots": {"eye_l": att((0, "eye_x")), "eye_r": att((0, "eye_x")),
+                                       "body": col_keys("ffffffff", "9aa5b1ff")}}}
+    return {"bones": bones, "parts": parts, "animations": anims}
+
+
+def col_keys(a, b):
+    return col((0, a), (1.0, b))

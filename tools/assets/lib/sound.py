@@ -211,7 +211,16 @@ def music_loop(tmp, p):
     return layers, 32 * beat
 
 
-EFFECTS = {"click": fx_click, "chime": fx_chime, "horn": fx_horn, "clunk": fx_clunk, "ratchet": fx_ratchet,
+def fx_buzz(tmp, p):
+    d = p.get("dur", 1.2)
+    a, b, c = (os.path.join(tmp, n) for n in ("a.wav", "b.wav", "c.wav"))
+    synth(a, d, "square", "110", vol=0.3, fade=(0.01, 0.05))
+    synth(b, d, "whitenoise", vol=0.5, fade=(0.01, 0.05))
+    sox(b, c, "bandpass", "3000", "1500", "tremolo", "23", "90")
+    return [(a, 0), (c, 0)], d
+
+
+EFFECTS = {"buzz": fx_buzz, "click": fx_click, "chime": fx_chime, "horn": fx_horn, "clunk": fx_clunk, "ratchet": fx_ratchet,
            "slide": fx_slide, "rumble": fx_rumble, "water": fx_water, "robot_heart": fx_robot_heart,
            "music_loop": music_loop}
 
