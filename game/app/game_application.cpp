@@ -4,8 +4,10 @@
 #include "engine/runtime/director.h"
 #include "engine/services/key_value_store.h"
 #include "game/app/globals.h"
+#include "game/app/picture_preload.h"
 #include "game/app/splash_screen.h"
 #include "game/platform/demo_class.h"
+#include "game/screens/main_screen.h"
 
 #include <string>
 
@@ -83,6 +85,9 @@ void writeBannerKeys() {
 
 bool GameApplication::applicationDidFinishLaunching() {
     auto& director = sk::Director::get();
+    // The title's pictures decode on workers while the launch and the splash go on; the splash
+    // adopts them before it builds the title.
+    game::PicturePreload::shared().start(Main_Screen::pictures());
     const sk::Size frame = director.getFrameSize();
 
     const game::DeviceProfile device = game::classifyDevice(frame.width, frame.height);

@@ -6,6 +6,7 @@
 #include "engine/runtime/director.h"
 #include "engine/services/http_client.h"
 #include "game/app/game_application.h"
+#include "game/app/picture_preload.h"
 #include "game/platform/demo_class.h"
 
 #include <memory>
@@ -55,7 +56,10 @@ void willEnterForeground() {
 
 bool launched() { return g_app != nullptr; }
 
-void forgetApplication() { g_app.reset(); }
+void forgetApplication() {
+    PicturePreload::shared().cancel();
+    g_app.reset();
+}
 
 }  // namespace game
 

@@ -2,6 +2,7 @@
 
 #include "engine/actions/vocabulary.h"
 #include "game/app/globals.h"
+#include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/main_screen.h"
@@ -37,7 +38,10 @@ bool SplashScreen::init() {
     return true;
 }
 
-void SplashScreen::RunMyScene(float) { game::replaceNow(Main_Screen::scene()); }
+void SplashScreen::RunMyScene(float) {
+    game::PicturePreload::shared().adopt();
+    game::replaceNow(Main_Screen::scene());
+}
 
 namespace game {
 

@@ -1,10 +1,12 @@
 #include "game/screens/main_screen.h"
 
 #include "engine/actions/vocabulary.h"
+#include "engine/core/files.h"
 #include "engine/core/random.h"
 #include "engine/particles/particle_system.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/runtime/director.h"
+#include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
@@ -81,6 +83,20 @@ sk::RefPtr<sk::Sequence> swayOf(int i) {
 }
 
 }  // namespace
+
+std::vector<std::string> Main_Screen::pictures() {
+    std::vector<std::string> names{kBackdropPicture, kTitlePicture,     kPlayPicture,  kMusicPicture,
+                                   kVoiceOnPicture,  "main_plants.png", "main_tree.png", "main_grass1.png",
+                                   "main_grass.png"};
+    for (const char* atlas : {"panda.atlas", "Bird.atlas"}) {
+        auto text = sk::files::readAssetText(atlas);
+        if (!text) continue;
+        std::string error;
+        if (auto parsed = sk::Atlas::parse(*text, error))
+            for (const auto& page : parsed->pages) names.push_back(page.name);
+    }
+    return names;
+}
 
 sk::RefPtr<Main_Screen> Main_Screen::create() {
     sk::RefPtr<Main_Screen> s(new Main_Screen());

@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 
+#include <string>
 #include <vector>
 
 namespace sk {
@@ -32,6 +33,10 @@ public:
 
     void onTouchesBegan(const std::vector<sk::Touch>& touches) override;
     void onKeyBackClicked() override;
+
+    /// The pictures a new title screen shows, atlas pages included, so they can be decoded
+    /// ahead while the splash is up.
+    static std::vector<std::string> pictures();
 
     // What play reads and tests look at.
     sk::Sprite* playButton() const { return playBtn_.get(); }

@@ -2,6 +2,7 @@
 #include "game_harness.h"
 
 #include "engine/core/trace.h"
+#include "game/app/picture_preload.h"
 #include "game/app/splash_screen.h"
 #include "game/screens/main_screen.h"
 
@@ -173,6 +174,41 @@ TEST_F(Startup, ContextRecreatedLeavesTheGameAlone) {
     EXPECT_EQ(h->scenes(), std::vector<std::string>{"SplashScreen"});
     EXPECT_EQ(h->trace("store.set").size(), 6u);
     EXPECT_FALSE(h->trace("notify").empty());
+}
+
+TEST_F(Startup, TitlePicturesDecodedDuringTheSplashAreTheOnesItShows) {
+    launch();
+    EXPECT_TRUE(game::PicturePreload::shared().running());
+    h->advance(0.55f);
+    auto* title = screen<Main_Screen>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(game::PicturePreload::shared().running());
+    auto& cache = sk::Director::get().textureCache();
+    for (const auto& name : Main_Screen::pictures()) EXPECT_TRUE(cache.contains(name)) << name;
+    EXPECT_EQ(title->playButton()->getTexture(), cache.get("main_play.png").get());
+    EXPECT_GT(title->playButton()->getTexture()->width(), 0);
+    EXPECT_EQ(h->missingAssets(), std::vector<std::string>{});
+}
+
+TEST_F(Startup, PreloadSkipsWhatItCannotDecodeAndKeepsCachedPictures) {
+    auto& cache = sk::Director::get().textureCache();
+    auto kept = cache.get("title.png");
+    ASSERT_TRUE(kept);
+    game::PicturePreload preload;
+    preload.start({"title.png", "main_play.png", "no such picture.png", "panda.json"});
+    EXPECT_EQ(preload.adopt(), 1u);  // main_play.png; title.png was already there
+    EXPECT_EQ(cache.get("title.png").get(), kept.get());
+    EXPECT_TRUE(cache.contains("main_play.png"));
+    EXPECT_FALSE(cache.contains("no such picture.png"));
+    EXPECT_FALSE(cache.contains("panda.json"));
+    // The workers report nothing themselves; the cache's own path does when asked.
+    EXPECT_EQ(h->missingAssets(), std::vector<std::string>{});
+    EXPECT_TRUE(h->logLines().empty());
+
+    preload.start({"main_tree.png", "main_grass.png"});
+    preload.cancel();
+    EXPECT_EQ(preload.adopt(), 0u);
+    EXPECT_FALSE(preload.running());
 }
 
 }  // namespace

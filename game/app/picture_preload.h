@@ -1,0 +1,49 @@
+// Decodes pictures ahead of need on worker threads, so the screen that follows can be built
+// without waiting for its PNGs: the launch starts decoding the title screen's pictures while the
+// splash goes up, and the splash hands them to the texture cache just before it builds the title
+// (on a device the splash's half second is far longer than the decoding). Workers only read
+// files and decode; everything that touches the engine (texture cache, logging, missing-asset
+// reports) happens on the engine thread in adopt(). A file the workers cannot read, or that does
+// not start like a PNG, is skipped and left to the cache's usual path, which reports it.
+#pragma once
+#include "engine/render/image.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace game {
+
+class PicturePreload {
+public:
+    PicturePreload() = default;
+    PicturePreload(const PicturePreload&) = delete;
+    PicturePreload& operator=(const PicturePreload&) = delete;
+    ~PicturePreload() { cancel(); }
+
+    /// The preload the launch starts and the splash adopts.
+    static PicturePreload& shared();
+
+    /// Starts decoding these asset names (an earlier batch is cancelled first).
+    void start(std::vector<std::string> pictures);
+    /// Waits for the workers, then puts each decoded picture into the texture cache under its
+    /// name, keeping names the cache already has. Returns how many were added.
+    size_t adopt();
+    /// Stops the workers between pictures and drops what they made.
+    void cancel();
+    bool running() const { return !workers_.empty(); }
+
+private:
+    void work();
+    void join();
+
+    std::vector<std::string> names_;
+    std::vector<std::optional<sk::Image>> images_;  // slot i for names_[i]; each written by one worker
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace game
