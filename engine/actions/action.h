@@ -49,8 +49,9 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return elapsed_ >= duration_; }
-    void step(float dt) override;
+    // Final: interval actions differ only in update(t), so composites can call these directly.
+    bool isDone() const final { return elapsed_ >= duration_; }
+    void step(float dt) final;
     float getElapsed() const { return elapsed_; }
 
 protected:
