@@ -1,5 +1,5 @@
 // Where the scenes of the seven levels come from. A level that exists is named in the table of
-// built levels in level_registry.cpp (found by its header, game/levels/<class>/<class>.h), so its
+// built levels in level_registry.cpp (found by game/levels/<class>/<class>.h and .cpp), so its
 // files are linked into every program: the game is a static library, and a level registered only
 // from a static initializer in its own file would be dropped by the linker, since nothing else
 // names that file. registerLevel puts a factory in front of the built one (tests, tools). A level
