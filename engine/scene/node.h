@@ -124,7 +124,7 @@ public:
     Vec2 convertToNodeSpaceAR(Vec2 world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
     Vec2 convertToWorldSpaceAR(Vec2 local) const { return convertToWorldSpace(local + getAnchorPointInPoints()); }
     /// The node's rectangle (0, 0, content size) in its parent's space.
-    Rect getBoundingBox() const;
+    virtual Rect getBoundingBox() const;
 
     // --- actions ----------------------------------------------------------------------------
     /// Starts an action on this node and returns it (null for a null action). Running the same

@@ -54,7 +54,7 @@ public:
     Rect getSkeletonBounds() const;
     /// Box around the drawn attachments in the parent's space (what hit tests compare against;
     /// the node itself has no content size).
-    Rect getBoundingBox() const { return nodeToParentTransform().applyRect(getSkeletonBounds()); }
+    Rect getBoundingBox() const override { return nodeToParentTransform().applyRect(getSkeletonBounds()); }
 
     /// Advances the animation by dt (scaled) and poses the skeleton; the node's per-frame update.
     void update(float dt) override;
