@@ -14,7 +14,8 @@ namespace {
 
 /// Uniform in [-1, 1): the spread of every "variance" field.
 inline float spread() { return randomUnit() * 2.0f - 1.0f; }
-inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+/// Also maps NaN to 0, so a colour can never reach an undefined float-to-byte conversion.
+inline float clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 inline uint8_t toByte(float v) { return (uint8_t)(clamp01(v) * 255.0f + 0.5f); }
 
 /// The file's texture name, as an asset name next to the plist. Absolute paths and ".." are
