@@ -297,6 +297,8 @@ void Runner::shutdown() {
     sk::setMessageBoxPresenter(nullptr);
     d.reset();
     d.textureCache().removeAll();
+    overlay_ = StatsOverlay();  // their pictures go while the renderer can still free them
+    messages_ = MessageOverlay();
     d.setRenderer(nullptr);  // the GLES2 renderer goes while its context is still current
     d.setAudio(nullptr);
     sk::host::setCurrentHost(nullptr);
