@@ -120,6 +120,27 @@ TEST_F(AssetsTest, EverySkeletonParsesWithItsBonesAnimationsAndPage) {
     EXPECT_TRUE(logs.empty()) << logText();
 }
 
+// The scene-change fade shrinks this picture to its own size over the screen centre, so only its
+// hole may let the scenes show through: opaque black everywhere but a clear 40-pixel circle.
+TEST_F(AssetsTest, TransitionMaskIsOpaqueBlackAroundAClearCentralHole) {
+    auto data = bytes("transition_mask.png");
+    auto img = sk::decodePng(data.data(), data.size(), false);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 1400);
+    ASSERT_EQ(img->height, 1400);
+    struct Probe {
+        int x, y, alpha;
+    };
+    for (const Probe& p : {Probe{700, 700, 0}, Probe{700 + 36, 700, 0}, Probe{700, 700 - 36, 0}, Probe{700 + 45, 700, 255},
+                           Probe{700, 700 + 45, 255}, Probe{0, 0, 255}, Probe{1399, 1399, 255}, Probe{1399, 0, 255}}) {
+        const uint8_t* px = img->pixel(p.x, p.y);
+        EXPECT_EQ(px[3], p.alpha) << p.x << "," << p.y;
+        if (p.alpha == 255) {
+            EXPECT_EQ(px[0] + px[1] + px[2], 0) << p.x << "," << p.y;
+        }
+    }
+}
+
 // Decodes with SDL_mixer at the engine's output format and returns the decoded length.
 class SoundsTest : public AssetsTest {
 protected:
