@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace sk;
 
@@ -396,3 +397,22 @@ TEST_F(ParticleSystemTest, CreateFailsCleanly) {
 }
 
 }  // namespace
+
+TEST(ParticleAssets, EveryShippedDescriptionLoadsAndRuns) {
+    Director::get().reset();
+    files::setAssetRoot(SK_RESOURCES);
+    int count = 0;
+    for (auto& e : std::filesystem::directory_iterator(SK_RESOURCES)) {
+        if (e.path().extension() != ".plist") continue;
+        ++count;
+        std::string name = e.path().filename().string();
+        LogCapture logs;
+        auto ps = ParticleSystem::create(name);
+        ASSERT_TRUE(ps) << name << "\n" << logs.all();
+        EXPECT_TRUE(logs.lines.empty()) << name << "\n" << logs.all();
+        ps->update(0.5f);
+        EXPECT_GT(ps->getParticleCount(), 0) << name;
+    }
+    EXPECT_GT(count, 0);
+    Director::get().reset();
+}
