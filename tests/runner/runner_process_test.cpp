@@ -167,7 +167,8 @@ TEST_F(RunnerProcess, WithoutGlScreenshotsFailAndLogicFallsBackToTheNullRenderer
 }
 
 TEST_F(RunnerProcess, WindowUnderXvfbShowsFramesSurvivesOneByOneAndQuits) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v xvfb-run > /dev/null 2>&1 && command -v xauth > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run (with xauth) is not installed";
     write("script.txt",
           "0.3 screenshot full.png\n"
           "0.4 resize 1 1\n"
