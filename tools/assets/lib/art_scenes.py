@@ -167,8 +167,9 @@ def mountains(w, h, p):
 @look
 def river_water(w, h, p):
     """The river seen from the boat: narrow far away, wide at the front."""
-    body = poly([(w * 0.38, 0), (w * 0.62, 0), (w, h * 0.6), (w, h), (0, h), (0, h * 0.6)], fill="water")
-    body += poly([(w * 0.45, 0), (w * 0.55, 0), (w * 0.75, h), (w * 0.25, h)], fill="water_l", op=0.35)
+    t = h * p.get("horizon", 0.0)
+    body = poly([(w * 0.38, t), (w * 0.62, t), (w, t + (h - t) * 0.6), (w, h), (0, h), (0, t + (h - t) * 0.6)], fill="water")
+    body += poly([(w * 0.45, t), (w * 0.55, t), (w * 0.75, h), (w * 0.25, h)], fill="water_l", op=0.35)
     return body
 
 
@@ -197,11 +198,13 @@ def ripple(w, h, p):
 
 @look
 def river_bank(w, h, p):
-    """Grass banks left and right of the river, with reeds."""
-    body = poly([(0, 0), (w * 0.3, 0), (w * 0.12, h), (0, h)], fill="grass", stroke="grass_d", sw=4)
-    body += poly([(w, 0), (w * 0.7, 0), (w * 0.88, h), (w, h)], fill="grass", stroke="grass_d", sw=4)
-    for x in (0.05, 0.1, 0.16, 0.84, 0.9, 0.95):
-        body += line([(w * x, h * 0.7), (w * x + 4, h * 0.2)], stroke="leaf_d", sw=4) + ellipse(w * x + 4, h * 0.2, 5, 14, fill="wood_d")
+    """Grass banks left and right of the river, rising gently towards the far shore, with reeds."""
+    body = path("M 0 %s Q %s %s %s %s L %s %s L 0 %s Z" % (f(h * 0.1), f(w * 0.2), f(-h * 0.05), f(w * 0.37), f(h * 0.05),
+                                                      f(w * 0.22), f(h), f(h)), fill="grass", stroke="grass_d", sw=4)
+    body += path("M %s %s Q %s %s %s %s L %s %s L %s %s Z" % (f(w), f(h * 0.1), f(w * 0.8), f(-h * 0.05), f(w * 0.63), f(h * 0.05),
+                                                            f(w * 0.78), f(h), f(w), f(h)), fill="grass", stroke="grass_d", sw=4)
+    for x in (0.12, 0.17, 0.23, 0.77, 0.83, 0.88):
+        body += line([(w * x, h * 0.75), (w * x + 4, h * 0.3)], stroke="leaf_d", sw=4) + ellipse(w * x + 4, h * 0.3, 5, 14, fill="wood_d")
     return body
 
 
