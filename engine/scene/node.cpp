@@ -30,11 +30,6 @@ Node::~Node() {
 
 // --- transform ------------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) {
-    position_ = p;
-    transformDirty_ = true;
-}
-
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
     transformDirty_ = true;
@@ -42,17 +37,6 @@ void Node::setAnchorPoint(Vec2 a) {
 
 void Node::setContentSize(Size s) {
     size_ = s;
-    transformDirty_ = true;
-}
-
-void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
-    transformDirty_ = true;
-}
-
-void Node::setRotation(float d) {
-    rotation_ = d;
     transformDirty_ = true;
 }
 

@@ -33,7 +33,7 @@ public:
     ~Node() override;
 
     // --- transform --------------------------------------------------------------------------
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) { position_ = p; transformDirty_ = true; }
     void setPosition(float x, float y) { setPosition({x, y}); }
     Vec2 getPosition() const { return position_; }
     void setPositionX(float x) { setPosition({x, position_.y}); }
@@ -46,13 +46,13 @@ public:
     virtual void setContentSize(Size s);
     Size getContentSize() const { return size_; }
     void setScale(float s) { setScale(s, s); }
-    void setScale(float sx, float sy);
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; transformDirty_ = true; }
     void setScaleX(float s) { setScale(s, scaleY_); }
     void setScaleY(float s) { setScale(scaleX_, s); }
     float getScale() const { return scaleX_; }  ///< the x scale, as engines report a uniform scale
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) { rotation_ = degrees; transformDirty_ = true; }
     float getRotation() const { return rotation_; }
     void setSkewX(float degrees);
     void setSkewY(float degrees);

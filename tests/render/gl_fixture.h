@@ -39,7 +39,9 @@ protected:
     }
     void TearDown() override {
         // Whatever a test did, the renderer must not have left a GL error behind.
-        if (sharedGL()) EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        if (sharedGL()) {
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        }
         renderer.reset();
         sk::setLogSink(nullptr);
     }
