@@ -159,8 +159,20 @@ void Director::registerInputLayer(Layer* layer) {
 
 void Director::unregisterInputLayer(Layer* layer) {
     inputLayers_.erase(std::remove(inputLayers_.begin(), inputLayers_.end(), layer), inputLayers_.end());
+    // A claimer switched off in the middle of a press hears that its touch is cancelled, so it
+    // never stays "pressed". (A claim holds the layer, so it is never one being destroyed.)
+    std::vector<std::pair<RefPtr<Layer>, Touch>> cancelled;
     for (auto& c : claims_)
-        if (c.layer.get() == layer) c.layer = nullptr;
+        if (c.layer.get() == layer) {
+            Touch t;
+            t.id = c.touchId;
+            for (auto& l : live_)
+                if (l.id == c.touchId) t = l;
+            cancelled.emplace_back(std::move(c.layer), t);
+            c.layer = nullptr;
+        }
+    // The emptied claim stays until the touch ends, so the rest of it reaches nobody.
+    for (auto& [l, t] : cancelled) l->onTouchCancelled(t);
 }
 
 namespace {

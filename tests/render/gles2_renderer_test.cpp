@@ -184,7 +184,9 @@ TEST_F(GlTest, LongRunsSplitAtTheBufferSizeWithEitherIndexWidth) {
         SCOPED_TRACE(uint32 ? "32-bit indices" : "16-bit indices");
         renderer = Gles2Renderer::create(uint32);
         ASSERT_TRUE(renderer);
-        if (!uint32) EXPECT_EQ(renderer->maxQuadsPerDraw(), 16384);
+        if (!uint32) {
+            EXPECT_EQ(renderer->maxQuadsPerDraw(), 16384);
+        }
         int per = renderer->maxQuadsPerDraw();
         renderer->beginFrame(kViewW, kViewH);
         renderer->setProjection(Rect(0, 0, kViewW, kViewH));

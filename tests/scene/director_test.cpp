@@ -167,3 +167,29 @@ TEST_F(DirectorTest, TransitionRunsBothScenesThenHandsOverAndDropsInput) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "touch"), 1);
     EXPECT_EQ(h.scenes(), (std::vector<std::string>{"A", "B"}));
 }
+
+namespace {
+struct Claimer : Layer {
+    std::vector<std::string>* log;
+    explicit Claimer(std::vector<std::string>* l) : log(l) {}
+    bool claimsTouches() const override { return true; }
+    bool onTouchBegan(const Touch&) override { log->push_back("began"); return true; }
+    void onTouchEnded(const Touch&) override { log->push_back("ended"); }
+    void onTouchCancelled(const Touch&) override { log->push_back("cancelled"); }
+};
+}  // namespace
+
+TEST_F(DirectorTest, AClaimerSwitchedOffMidPressHearsACancelAndNobodyGetsTheRest) {
+    Harness h;
+    RefPtr<Probe> below(new Probe("below"));
+    below->setTouchEnabled(true);
+    RefPtr<Claimer> c(new Claimer(&events));
+    c->setTouchEnabled(true);
+    auto s = wrap(below);
+    s->addChild(c);
+    Director::get().runWithScene(s);
+    h.press({50, 50});
+    c->setTouchEnabled(false);
+    h.release({50, 50});
+    EXPECT_EQ(events, (std::vector<std::string>{"began", "cancelled"}));
+}
