@@ -12,23 +12,13 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include "tests/support/log_capture.h"
 
 namespace {
 
 using sk::host::Value;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        sk::setLogToStderr(false);
-        sk::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() {
-        sk::setLogSink(nullptr);
-        sk::setLogToStderr(true);
-    }
-    bool has(const std::string& l) const { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
-};
+
 
 constexpr const char* kObj = "()Lcom/tovanix/bramblewick/bramblewick;";
 constexpr const char* kActivity = "com/tovanix/bramblewick/bramblewick";
@@ -96,7 +86,7 @@ TEST(DemoClass, ScaleMyViewParsesItsTextSafely) {
         EXPECT_EQ(demoClass::parseWholeNumber(c.text), c.n) << '"' << c.text << '"';
         EXPECT_EQ(ScalePixels, static_cast<float>(static_cast<long long>(c.n) + 1)) << '"' << c.text << '"';
         EXPECT_TRUE(IsScaleWithAnimation);
-        EXPECT_TRUE(log.has(std::to_string(c.n) + " View Scale")) << '"' << c.text << '"';
+        EXPECT_TRUE(log.hasLine(std::to_string(c.n) + " View Scale")) << '"' << c.text << '"';
     }
     game::resetGlobals();
 }
@@ -149,7 +139,7 @@ TEST_F(DemoClassStore, RegisteredCallbacksDoWhatTheHostAsked) {
     sk::host::deliverVideoShown();
     EXPECT_FALSE(storedFlag());
     sk::host::deliverShareDone();
-    EXPECT_TRUE(log.has("Sharing Done"));
+    EXPECT_TRUE(log.hasLine("Sharing Done"));
     sk::host::setCallbacks({});
     game::resetGlobals();
 }

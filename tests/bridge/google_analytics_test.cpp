@@ -11,22 +11,13 @@
 
 #include <chrono>
 #include <thread>
+#include "tests/support/log_capture.h"
 
 namespace {
 
 namespace ga = game::analytics;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        sk::setLogToStderr(false);
-        sk::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() {
-        sk::setLogSink(nullptr);
-        sk::setLogToStderr(true);
-    }
-};
+
 
 const ga::Settings kSettings{"UA-12345678-1", "Bramble Wick", ""};
 

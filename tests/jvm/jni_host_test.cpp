@@ -9,6 +9,7 @@
 
 #include <string>
 #include <thread>
+#include "tests/support/log_capture.h"
 
 // The JVM handles SIGSEGV itself (null checks, safepoints) and keeps its memory for the
 // process's life: the sanitizer leaves its signals alone and does not count its allocations as
@@ -42,17 +43,7 @@ public:
 };
 const auto* const kJvm = ::testing::AddGlobalTestEnvironment(new JvmEnvironment);
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        sk::setLogToStderr(false);
-        sk::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() {
-        sk::setLogSink(nullptr);
-        sk::setLogToStderr(true);
-    }
-};
+
 
 TEST(JniSignature, ParsesWellFormedSignaturesOnly) {
     struct Case { const char* sig; bool ok; std::vector<std::string> params; const char* ret; };

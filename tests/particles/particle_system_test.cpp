@@ -4,7 +4,7 @@
 #include "engine/render/null/null_renderer.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/scene.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/particles/embedded_image.h"
 #include "engine/particles/particle_config.h"
 #include "engine/particles/plist_reader.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
