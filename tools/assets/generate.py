@@ -21,7 +21,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from lib import art, art_scenes, sound, particles, skeleton, validate  # noqa: E402
+from lib import art, art_scenes, png, sound, particles, skeleton, validate  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TOOLS = ["rsvg-convert", "espeak-ng", "sox", "lame"]
@@ -35,6 +35,8 @@ def load_manifest():
 def svg_to_png(svg, w, h, out):
     subprocess.run(["rsvg-convert", "--format=png", "-w", str(w), "-h", str(h), "-o", out],
                    input=svg.encode("utf-8"), check=True)
+    # rsvg-convert writes fully opaque pictures without alpha; the game's pictures all carry it.
+    png.ensure_rgba(out)
 
 
 def files_of(e):

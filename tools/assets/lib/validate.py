@@ -43,8 +43,8 @@ def entry(e, out):
             w, h, depth, ctype = png_size(os.path.join(out, name))
             if [w, h] != e["size"]:
                 probs.append("%s is %dx%d, manifest says %dx%d" % (name, w, h, *e["size"]))
-            if ctype not in (2, 6):
-                probs.append("%s is neither RGB nor RGBA" % name)
+            if ctype != 6:
+                probs.append("%s has no alpha channel" % name)
         elif e["kind"] == "particle":
             with open(os.path.join(out, name), "rb") as fh:
                 d = plistlib.load(fh)
