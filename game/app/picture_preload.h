@@ -39,7 +39,7 @@ private:
     void work();
     void join();
 
-    std::vector<std::string> names_;
+    std::vector<std::string> names_, paths_;
     std::vector<std::optional<sk::Image>> images_;  // slot i for names_[i]; each written by one worker
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
