@@ -5,7 +5,6 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "game/app/globals.h"
-#include "game/app/level_registry.h"
 #include "game/app/screen_conventions.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
@@ -190,11 +189,6 @@ sk::RefPtr<sk::Sequence> unlockAfter(float seconds) {
 
 bool strictlyArmed(float angle) { return angle > kArmedLow && angle < kArmedHigh; }
 
-const bool registered = [] {
-    game::registerLevel(1, [] { return phase_1::scene(); });
-    return true;
-}();
-
 }  // namespace
 
 // --- creation ----------------------------------------------------------------------------------
@@ -204,10 +198,7 @@ sk::RefPtr<phase_1> phase_1::create() {
     return s->init() ? s : nullptr;
 }
 
-sk::RefPtr<sk::Scene> phase_1::scene() {
-    (void)registered;
-    return game::sceneWith<phase_1>();
-}
+sk::RefPtr<sk::Scene> phase_1::scene() { return game::sceneWith<phase_1>(); }
 
 void phase_1::start_touch(float) { setTouchEnabled(true); }
 void phase_1::start_keyback(float) { setKeypadEnabled(true); }

@@ -7,7 +7,7 @@
 // Opacities mark state, as everywhere in the game: 255 ready, 254 used or locked (the green
 // button for good, the red handle for 2 s, the horn for 3 s, a caught piece for good). Garbage
 // pieces carry their creation number as their tag; no other child of the level has a tag >= 0.
-// The level registers itself as level 1 in the level registry.
+// The level registry finds this scene by its header.
 #pragma once
 #include "engine/particles/particle_system.h"
 #include "engine/scene/layer.h"
