@@ -127,6 +127,8 @@ def robot_part(w, h, p):
     if k == "cover":
         return rect(o, o, w - 2 * o, h - 2 * o, r=min(w, h) * 0.4, fill=p.get("color", "metal"), stroke="ink", sw=o)
     if k == "tube":
+        if h > w:  # the same tube standing upright
+            return group(robot_part(h, w, p), "translate(%s 0) rotate(90)" % f(w))
         out = rect(0, h * 0.15, w, h * 0.7, r=h * 0.3, fill="metal_d", stroke="ink", sw=max(2, h * 0.08))
         for i in range(1, 12):
             out += line([(w * i / 12, h * 0.2), (w * i / 12, h * 0.8)], stroke="metal", sw=max(2, h * 0.06))
