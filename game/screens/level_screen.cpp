@@ -70,27 +70,29 @@ constexpr int kHomeZ = 10001, kPointerZ = 1000, kCloudZ = 1000, kSkyZ = 100000, 
 constexpr const char* kRobotIdle[4][2] = {
     {"Idle_Left", "idle"}, {"Idle_Right", "idle"}, {"idle_EB", "Idle_Left"}, {"idle_open_Left_hand", "idle_EB"}};
 
-// Hand part pictures: name, rotation, anchor, horizontal design-scale factor (0 = design scale).
+// Hand part pictures, placed from the middle of the hand's shoulder picture: covers on the
+// shoulder, the tube hanging down from it (turned upright and shortened to 0.3), the claw at the
+// tube's end and the four fingers under the claw. scaleX 0 keeps the design scale.
 struct HandPart { const char* picture; Vec2 at; float rotation; Vec2 anchor; float scaleX; };
 constexpr HandPart kLeftHandParts[] = {
-    {"view3_lefthand-part01.png", {0, 0}, -7, {0.5f, 0.5f}, 0},
-    {"view3_lefthand-part02.png", {0, -20}, 0, {0.5f, 0.5f}, 0},
-    {"view3_lefthand-part03 copy.png", {0, -40}, -90, {1, 0.5f}, 0.3f},
-    {"view3_lefthand-part04.png", {0, -60}, 0, {0.5f, 0.5f}, 0},
-    {"view3_leftfinger01.png", {-12, -80}, 0, {0.5f, 1}, 0},
-    {"view3_leftfinger02.png", {-4, -80}, 0, {0.5f, 1}, 0},
-    {"view3_leftfinger03.png", {4, -80}, 0, {0.5f, 1}, 0},
-    {"view3_leftfinger04.png", {12, -80}, 0, {0.5f, 1}, 0},
+    {"view3_lefthand-part01.png", {0, 20}, -7, {0.5f, 0.5f}, 0},
+    {"view3_lefthand-part02.png", {0, -30}, 0, {0.5f, 0.5f}, 0},
+    {"view3_lefthand-part03 copy.png", {0, -70}, -90, {1, 0.5f}, 0.3f},
+    {"view3_lefthand-part04.png", {0, -255}, 0, {0.5f, 0.5f}, 0},
+    {"view3_leftfinger01.png", {-24, -280}, 0, {0.5f, 1}, 0},
+    {"view3_leftfinger02.png", {-8, -280}, 0, {0.5f, 1}, 0},
+    {"view3_leftfinger03.png", {8, -280}, 0, {0.5f, 1}, 0},
+    {"view3_leftfinger04.png", {24, -280}, 0, {0.5f, 1}, 0},
 };
 constexpr HandPart kRightHandParts[] = {
-    {"view3_righthand-part01.png", {0, 0}, 0, {0.5f, 0.5f}, 0},
-    {"view3_righthand-part02.png", {0, -20}, 0, {0.5f, 0.5f}, 0},
-    {"view3_lefthand-part03.png", {0, -40}, 0, {0.5f, 0.5f}, 0},
-    {"view3_righthand-part04.png", {0, -60}, 0, {0.5f, 0.5f}, 0},
-    {"view3_rightfinger01.png", {-12, -80}, 0, {0.5f, 1}, 0},
-    {"view3_rightfinger02.png", {-4, -80}, 0, {0.5f, 1}, 0},
-    {"view3_rightfinger03.png", {4, -80}, 0, {0.5f, 1}, 0},
-    {"view3_rightfinger04.png", {12, -80}, 0, {0.5f, 1}, 0},
+    {"view3_righthand-part01.png", {0, 20}, 0, {0.5f, 0.5f}, 0},
+    {"view3_righthand-part02.png", {0, -30}, 0, {0.5f, 0.5f}, 0},
+    {"view3_lefthand-part03.png", {0, -70}, -90, {1, 0.5f}, 0.3f},
+    {"view3_righthand-part04.png", {0, -255}, 0, {0.5f, 0.5f}, 0},
+    {"view3_rightfinger01.png", {-24, -280}, 0, {0.5f, 1}, 0},
+    {"view3_rightfinger02.png", {-8, -280}, 0, {0.5f, 1}, 0},
+    {"view3_rightfinger03.png", {8, -280}, 0, {0.5f, 1}, 0},
+    {"view3_rightfinger04.png", {24, -280}, 0, {0.5f, 1}, 0},
 };
 
 struct HandPlace { const char* picture; const char* bone; Vec2 offset; float rotation; };
