@@ -72,6 +72,10 @@ TEST_F(Level1, ControlsOpenUpInOrderAfterTheTouchGate) {
     EXPECT_TRUE(l->engineOn());
     EXPECT_EQ(plays("MOVE THE STEERING LEFT OR RIGHT TO COLLECT THE GARBAGE .mp3"), 1);
     EXPECT_EQ(plays("Boat Horn.mp3"), 2);  // each engine start sounds the horn
+
+    // Pressed during the first line, the green button ends the opening: no later prompt for it.
+    h->advance(6.0f);
+    EXPECT_EQ(plays("PRESS THE GREEN BUTTON.mp3"), 0);
 }
 
 TEST_F(Level1, HornLocksForThreeSecondsAndWobblesAgain) {

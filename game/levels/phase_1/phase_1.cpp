@@ -41,6 +41,7 @@ constexpr float kBackFade = 1.0f;
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
+constexpr int kOpeningTag = 1;  // the opening's action on the layer
 constexpr Line kOpening[] = {{"STARTING SENTECE.mp3", 7.77f}, {"PRESS THE GREEN BUTTON.mp3", 1.51f}};
 constexpr const char* kSteeringPrompt = "MOVE THE STEERING LEFT OR RIGHT TO COLLECT THE GARBAGE .mp3";
 constexpr const char* kGreenTap = "Green Button Tap.mp3";
@@ -371,7 +372,7 @@ void phase_1::buildBackdrop() {
 void phase_1::speakOpening() {
     std::vector<A> steps{delay(kOpeningWait)};
     for (const Line& l : kOpening) steps.push_back(SoundAction::create(l.file, l.seconds));
-    runAction(seqList(std::move(steps)));
+    runAction(tagged(seqList(std::move(steps)), kOpeningTag));
 }
 
 // --- touches, in the order they are tested --------------------------------------------------------
@@ -392,6 +393,8 @@ void phase_1::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 
 void phase_1::pressGreen() {
     auto& audio = sk::Director::get().audio();
+    // The opening goes quiet for good: its later line would still ask for the green button.
+    stopActionByTag(kOpeningTag);
     audio.stopAllEffects();
     audio.playEffect(kGreenTap);
     green_->setOpacity(kUsed);  // never pressed again
