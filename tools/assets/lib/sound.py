@@ -76,9 +76,9 @@ def voice(e, dst, tmp):
 
 # ---------------------------------------------------------------- effects
 
-def synth(out, dur, *spec, vol=0.8, fade=(0.005, 0.05)):
-    """One synthesised layer: `spec` is sox's synth argument list after the duration."""
-    sox("-n", "-r", RATE, "-c", "1", "-b", "16", out, "synth", "%.3f" % dur, *spec,
+def synth(out, dur, *args, vol=0.8, fade=(0.005, 0.05)):
+    """One synthesised layer: `args` is sox's synth argument list after the duration."""
+    sox("-n", "-r", RATE, "-c", "1", "-b", "16", out, "synth", "%.3f" % dur, *args,
         "fade", "q", fade[0], "%.3f" % dur, fade[1], "vol", vol)
 
 
