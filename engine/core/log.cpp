@@ -6,7 +6,8 @@
 namespace sk {
 
 namespace {
-std::mutex g_mutex;
+// Recursive: a sink may itself log (it then sees its own line, once).
+std::recursive_mutex g_mutex;
 std::function<void(const std::string&)> g_sink;
 bool g_stderr = true;
 }  // namespace
@@ -18,22 +19,22 @@ void log(const char* fmt, ...) {
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
     std::string line(buf, n < 0 ? 0 : (n < (int)sizeof buf ? n : (int)sizeof buf - 1));
-    std::function<void(const std::string&)> sink;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        sink = g_sink;
-        if (g_stderr) std::fprintf(stderr, "%s\n", line.c_str());
+    // The sink runs under the lock, so lines from other threads reach it one at a time.
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (g_stderr) std::fprintf(stderr, "%s\n", line.c_str());
+    if (g_sink) {
+        auto sink = g_sink;  // the sink may replace itself
+        sink(line);
     }
-    if (sink) sink(line);
 }
 
 void setLogSink(std::function<void(const std::string&)> sink) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_sink = std::move(sink);
 }
 
 void setLogToStderr(bool on) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_stderr = on;
 }
 

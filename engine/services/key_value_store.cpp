@@ -311,6 +311,7 @@ void KeyValueStore::reload() {
     std::lock_guard<std::mutex> lock(mutex_);
     loaded_ = false;
     entries_.clear();
+    lastFlushed_.clear();
 }
 
 void KeyValueStore::setPath(const std::string& path) {
@@ -318,6 +319,7 @@ void KeyValueStore::setPath(const std::string& path) {
     path_ = path;
     loaded_ = false;
     entries_.clear();
+    lastFlushed_.clear();
 }
 
 void KeyValueStore::clear() {
@@ -333,6 +335,7 @@ bool KeyValueStore::flush() {
     namespace fs = std::filesystem;
     fs::path target(path_);
     std::error_code ec;
+    if (!lastFlushed_.empty() && bytes == lastFlushed_ && fs::exists(target, ec)) return true;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     const std::string tmp = path_ + ".tmp";
 
@@ -363,6 +366,7 @@ bool KeyValueStore::flush() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    lastFlushed_ = bytes;
     return true;
 }
 

@@ -87,6 +87,7 @@ private:
 
     std::mutex mutex_;
     std::string path_;
+    std::string lastFlushed_;  // bytes of the last successful flush: an unchanged store syncs nothing
     bool loaded_ = false;
     Entries entries_;
 };

@@ -58,11 +58,7 @@ sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touc
     return layer->convertToNodeSpace(gl);
 }
 
-sk::Rect boundingBoxOf(const sk::Node* node) {
-    if (auto* skeleton = dynamic_cast<const sk::SkeletonNode*>(node))
-        return skeleton->getBoundingBox();
-    return node->getBoundingBox();
-}
+sk::Rect boundingBoxOf(const sk::Node* node) { return node->getBoundingBox(); }  // virtual: skeletons box what they draw
 
 void queueIdleAnimations(sk::SkeletonNode* skeleton, int track, std::initializer_list<const char*> names) {
     if (!skeleton) return;
