@@ -263,3 +263,21 @@ TEST_F(StoreTest, FlushCreatesMissingFolders) {
 }
 
 }  // namespace
+
+TEST_F(StoreTest, AnUnchangedStoreDoesNotRewriteItsFileButAChangeOrALostFileDoes) {
+    KeyValueStore s(path_);
+    s.setInt("k", 1);
+    ASSERT_TRUE(s.flush());
+    writeBytes("marker");  // had the second flush written, the marker would be gone
+    ASSERT_TRUE(s.flush());
+    std::ifstream in(path_);
+    std::string first;
+    in >> first;
+    EXPECT_EQ(first, "marker");
+    s.setInt("k", 2);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(KeyValueStore(path_).getInt("k"), 2);
+    std::filesystem::remove(path_);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(KeyValueStore(path_).getInt("k"), 2);
+}
