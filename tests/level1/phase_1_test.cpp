@@ -78,6 +78,19 @@ TEST_F(Level1, ControlsOpenUpInOrderAfterTheTouchGate) {
     EXPECT_EQ(plays("PRESS THE GREEN BUTTON.mp3"), 0);
 }
 
+TEST_F(Level1, ControlsAnswerWhateverTheViewScale) {
+    for (float scalePixels : {100.0f, 90.0f, -90.0f}) {
+        start(1024, 768, SK_RESOURCES);
+        My_ScreenSize = {1024, 768};
+        ScalePixels = scalePixels;
+        phase_1* l = open();
+        EXPECT_FLOAT_EQ(l->getScaleY(), std::abs(scalePixels) / 100) << scalePixels;
+        startEngine();
+        steer({90});
+        EXPECT_EQ(l->arm()->getNumberOfRunningActions(), 1) << scalePixels;
+    }
+}
+
 TEST_F(Level1, HornLocksForThreeSecondsAndWobblesAgain) {
     phase_1* l = open();
     startEngine();
