@@ -40,6 +40,8 @@ TEST_F(Level1, ControlsOpenUpInOrderAfterTheTouchGate) {
     EXPECT_FALSE(l->wheelHeld());
     EXPECT_EQ(l->arm()->getSkewX(), 0);
     EXPECT_EQ(plays("Handle move down.mp3") + plays("Boat Horn.mp3"), 0);
+    // Every touch that ends restarts the wheel's swing; the swings never pile up.
+    EXPECT_EQ(l->wheel()->getNumberOfRunningActions(), 1);
 
     // Power on; the horn and the wheel still wait for the engine.
     tapAt(kGreen);
