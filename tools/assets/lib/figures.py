@@ -786,7 +786,7 @@ def robot_side(opt):
     """The robot in profile facing left (the level mirrors it to face the tree); bone "Face" at the
     front of its head, where the level hangs the trimmer arm."""
     bones = [bone("root"), bone("body", "root", 0, 260), bone("wheel", "body", 0, -180),
-             bone("head", "body", 0, 190), bone("antenna", "head", 20, 190), bone("Face", "head", -110, 60),
+             bone("head", "body", 0, 165), bone("antenna", "head", 20, 190), bone("Face", "head", -110, 60),
              bone("eye", "head", -60, 110), bone("mouth", "head", -70, 40)]
     parts = [part("wheel", "wheel", "wheel", 150, 150, rs_wheel),
              part("body", "body", "body", 260, 320, rs_body),
@@ -818,7 +818,7 @@ def robot_side(opt):
 def germ_body(col, spikes):
     def draw(w, h):
         o = O(w, h)
-        cx, cy, r = w / 2, h / 2, min(w, h) * 0.33
+        cx, cy, r = w / 2, h / 2, min(w, h) * 0.28
         out = ""
         for i in range(spikes):
             a = 2 * math.pi * i / spikes
