@@ -305,6 +305,7 @@ int Node::getNumberOfRunningActions() const {
 }
 
 void Node::stepActions(float dt) {
+    if (actionsPaused_) return;
     // Actions stopped while a step runs are parked in retired_ until the loop is over, so the
     // action being stepped is never freed under its own feet.
     ++stepping_;

@@ -136,6 +136,10 @@ public:
     void stopAllActionsByTag(int tag);
     Action* getActionByTag(int tag) const;
     int getNumberOfRunningActions() const;
+    /// Holds this node's actions where they are (its timers and children go on) until resumed.
+    void pauseActions() { actionsPaused_ = true; }
+    void resumeActions() { actionsPaused_ = false; }
+    bool areActionsPaused() const { return actionsPaused_; }
     /// Called by the action manager once per frame while running.
     void stepActions(float dt);
     bool hasActions() const { return !actions_.empty(); }
@@ -209,6 +213,7 @@ private:
     std::vector<RefPtr<Action>> actions_;
     std::vector<RefPtr<Action>> retired_;  // stopped during a step; freed after it
     int stepping_ = 0;
+    bool actionsPaused_ = false;
     bool updateScheduled_ = false;
 };
 

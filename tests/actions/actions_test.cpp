@@ -165,3 +165,17 @@ TEST_F(ActionsTest, AnActionStoppedByItsOwnCallbackIsNotFreedMidStep) {
     EXPECT_EQ(after, 0);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1);  // only the forever one is left
 }
+
+TEST_F(ActionsTest, PausedActionsHoldWhereTheyAreAndGoOnWhenResumed) {
+    n->runAction(moveBy(1, {60, 0}));
+    int ticks = 0;
+    n->schedule("t", [&](float) { ++ticks; }, 0);
+    h.advance(0.5f);
+    n->pauseActions();
+    h.advance(2);
+    EXPECT_NEAR(n->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(ticks, 150);  // timers are not paused
+    n->resumeActions();
+    h.advance(0.5f);
+    EXPECT_NEAR(n->getPositionX(), 60, 1e-3);
+}

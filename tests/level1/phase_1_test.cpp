@@ -5,7 +5,6 @@
 #include "engine/core/random.h"
 #include "engine/scene/transition.h"
 #include "game/app/level_registry.h"
-#include "game/levels/phase_1/pausable_action.h"
 #include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
 
@@ -138,7 +137,7 @@ TEST_F(Level1, EngineStartsAndStopsGarbageBoatAndTrees) {
     EXPECT_EQ(l->garbageMade(), 2);
     EXPECT_EQ(l->boatFront()->getPosition(), front);
     EXPECT_EQ(l->tree(1)->getPosition(), tree);
-    EXPECT_TRUE(l->treePath(1)->isPaused());
+    EXPECT_TRUE(l->tree(1)->areActionsPaused());
 
     // On again: the first piece 3.1 s later, the trees go on from where they stood.
     tapAt(kRed);

@@ -8,7 +8,6 @@
 #include "game/app/screen_conventions.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
-#include "game/levels/phase_1/pausable_action.h"
 #include "game/platform/google_analytics.h"
 #include "game/screens/last_screen.h"
 #include "game/screens/level_screen.h"
@@ -475,14 +474,14 @@ void phase_1::startEngine() {
         startTreePaths();
         treesStarted_ = true;
     }
-    for (auto& p : treePaths_)
-        if (p) p->setPaused(false);
+    for (auto& t : trees_)
+        if (t) t->resumeActions();
 }
 
 void phase_1::stopEngine() {
     if (boatFront_) boatFront_->stopAllActions();
-    for (auto& p : treePaths_)
-        if (p) p->setPaused(true);
+    for (auto& t : trees_)
+        if (t) t->pauseActions();  // the trees stand where they are until the engine runs again
     unschedule(&phase_1::creategarbage);
 }
 
@@ -498,8 +497,7 @@ void phase_1::startTreePaths() {
                                 callN([](sk::Node* n) { n->setOpacity(0); }),
                                 place(atDesign(p[0].x, p[0].y)),
                                 scaleTo(0, kTreeFar * sx, kTreeFar * sy)));
-        treePaths_[i] = PausableAction::create(path);
-        trees_[i]->runAction(treePaths_[i]);
+        trees_[i]->runAction(path);
     }
 }
 

@@ -18,7 +18,6 @@
 
 class SettingPanal;
 class ParticleSetup;
-class PausableAction;
 
 class phase_1 : public sk::Layer {
 public:
@@ -59,7 +58,6 @@ public:
     sk::Sprite* boatFront() const { return boatFront_.get(); }
     sk::ParticleSystem* smoke() const { return smoke_.get(); }
     sk::Sprite* tree(int i) const { return trees_[(size_t)i].get(); }
-    PausableAction* treePath(int i) const { return treePaths_[(size_t)i].get(); }
     SettingPanal* panel() const { return panel_.get(); }
     ParticleSetup* celebration() const { return celebration_.get(); }
     bool powerOn() const { return powerOn_; }
@@ -98,7 +96,6 @@ private:
     sk::RefPtr<sk::Sprite> arm_, belt_, collector_, boatFront_;
     sk::RefPtr<sk::ParticleSystem> smoke_;
     std::array<sk::RefPtr<sk::Sprite>, 2> trees_;
-    std::array<sk::RefPtr<PausableAction>, 2> treePaths_;
     sk::RefPtr<SettingPanal> panel_;
     sk::RefPtr<ParticleSetup> celebration_;
 
