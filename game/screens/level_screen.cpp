@@ -71,8 +71,10 @@ constexpr const char* kRobotIdle[4][2] = {
     {"Idle_Left", "idle"}, {"Idle_Right", "idle"}, {"idle_EB", "Idle_Left"}, {"idle_open_Left_hand", "idle_EB"}};
 
 // Hand part pictures, placed from the middle of the hand's shoulder picture: covers on the
-// shoulder, the tube hanging down from it (turned upright and shortened to 0.3), the claw at the
-// tube's end and the four fingers under the claw. scaleX 0 keeps the design scale.
+// shoulder, the tube hanging down from it, the claw at the tube's end and the four fingers under
+// the claw. The left tube is a lying picture, turned upright about its right end and shortened to
+// 0.3; the right tube's picture already stands, so it hangs from its top edge unturned. Both span
+// 70 to 250 units below the middle. scaleX 0 keeps the design scale.
 struct HandPart { const char* picture; Vec2 at; float rotation; Vec2 anchor; float scaleX; };
 constexpr HandPart kLeftHandParts[] = {
     {"view3_lefthand-part01.png", {0, 20}, -7, {0.5f, 0.5f}, 0},
@@ -87,7 +89,7 @@ constexpr HandPart kLeftHandParts[] = {
 constexpr HandPart kRightHandParts[] = {
     {"view3_righthand-part01.png", {0, 20}, 0, {0.5f, 0.5f}, 0},
     {"view3_righthand-part02.png", {0, -30}, 0, {0.5f, 0.5f}, 0},
-    {"view3_lefthand-part03.png", {0, -70}, -90, {1, 0.5f}, 0.3f},
+    {"view3_lefthand-part03.png", {0, -70}, 0, {0.5f, 1}, 0},
     {"view3_righthand-part04.png", {0, -255}, 0, {0.5f, 0.5f}, 0},
     {"view3_rightfinger01.png", {-24, -280}, 0, {0.5f, 1}, 0},
     {"view3_rightfinger02.png", {-8, -280}, 0, {0.5f, 1}, 0},

@@ -229,7 +229,23 @@ TEST_F(Levels, RobotCarriesItsHandsOnTwoBones) {
         EXPECT_NEAR(hand.sprite->getPositionX(), b->getWorldX() + hand.offset.x, 1e-3);
         EXPECT_NEAR(hand.sprite->getPositionY(), b->getWorldY() + hand.offset.y, 1e-3);
         EXPECT_EQ(hand.sprite->getChildrenCount(), 1u);  // the layer of part pictures
-        EXPECT_EQ(hand.sprite->getChildren()[0]->getChildrenCount(), 8u);
+        const sk::Node* parts = hand.sprite->getChildren()[0].get();
+        EXPECT_EQ(parts->getChildrenCount(), 8u);
+        // Each arm's tube hangs straight down from the shoulder covers to the claw, whichever
+        // way its picture lies in the file.
+        const sk::Node* tube = nullptr;
+        sk::Rect claw;
+        for (const auto& c : parts->getChildren()) {
+            const std::string name = static_cast<const sk::Sprite*>(c.get())->getPictureName();
+            if (name.find("part03") != std::string::npos) tube = c.get();
+            if (name.find("part04") != std::string::npos) claw = game::boundingBoxOf(c.get());
+        }
+        ASSERT_NE(tube, nullptr) << hand.bone;
+        const sk::Rect box = game::boundingBoxOf(tube);
+        EXPECT_GT(box.size.height, 4 * box.size.width) << hand.bone;
+        EXPECT_NEAR(box.maxY(), -70, 1) << hand.bone;
+        EXPECT_NEAR(box.minY(), -250, 1) << hand.bone;
+        EXPECT_TRUE(claw.containsPoint({box.midX(), box.minY()})) << hand.bone;
     }
 }
 
