@@ -48,7 +48,7 @@ void SkeletonSprite::AttachBone(const char* bone) {
     sk::SkeletonNode* skeleton = liveSkeleton();
     sk::Bone* found = skeleton && bone ? skeleton->findBone(bone) : nullptr;
     if (!found) {
-        sk::log("[skeleton-sprite] Argument must be non-NULL, Can not find Bone %s", bone ? bone : "(null)");
+        sk::log("Argument must be non-NULL, Can not find Bone");
         return;
     }
     boneName_ = bone;
@@ -75,7 +75,7 @@ void SkeletonSprite::ExcludedAnimationInList(const char* animation) {
         const auto names = skeleton->animationNames();
         known = std::find(names.begin(), names.end(), animation) != names.end();
     }
-    if (!known) sk::log("[skeleton-sprite] Invalid Animation Name %s", animation);
+    if (!known) sk::log("Invalid Animation Name");
     excluded_.emplace_back(animation);
 }
 

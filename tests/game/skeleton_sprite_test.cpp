@@ -19,9 +19,10 @@ protected:
         scene->addChild(arm.get());
         h->frames(1);
     }
-    bool loggedContaining(const std::string& text) const {
+    // The error lines are the game's own fixed texts, matched whole.
+    bool logged(const std::string& line) const {
         for (const auto& l : h->logLines())
-            if (l.find(text) != std::string::npos) return true;
+            if (l == line) return true;
         return false;
     }
     sk::RefPtr<sk::SkeletonNode> arm;
@@ -73,7 +74,7 @@ TEST_F(BoneSprite, UnknownBoneLogsAndStaysUnattached) {
     ASSERT_TRUE(s);
     s->setPosition(40, 50);
     s->AttachBone("elbow", 1, 2);
-    EXPECT_TRUE(loggedContaining("Argument must be non-NULL, Can not find Bone"));
+    EXPECT_TRUE(logged("Argument must be non-NULL, Can not find Bone"));
     EXPECT_EQ(s->GetBone(), nullptr);
     h->frames(2);
     EXPECT_EQ(s->getPosition(), (sk::Vec2{40, 50}));
@@ -114,9 +115,9 @@ TEST_F(BoneSprite, ExcludedAnimationsHideTheSprite) {
     h->frames(1);
     EXPECT_TRUE(s->isVisible());
 
-    EXPECT_FALSE(loggedContaining("Invalid Animation Name"));
+    EXPECT_FALSE(logged("Invalid Animation Name"));
     s->ExcludedAnimationInList("dance");
-    EXPECT_TRUE(loggedContaining("Invalid Animation Name"));
+    EXPECT_TRUE(logged("Invalid Animation Name"));
     EXPECT_EQ(s->excludedAnimations(), (std::vector<std::string>{"wave", "dance"}));
 }
 
