@@ -2,6 +2,7 @@
 
 #include "engine/actions/vocabulary.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/transition.h"
 #include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
@@ -37,6 +38,17 @@ float anchorForScalePixels(sk::Layer* screen) {
     }
     return s;
 }
+
+// True for a screen in the scene a running fade is taking away. It must leave a pending host
+// scale to the incoming screen, which was made (and scaled) before the host asked and would
+// otherwise keep the old height under the banner for its whole life.
+bool isLeaving(const sk::Node* screen) {
+    auto* fade = dynamic_cast<sk::TransitionScene*>(sk::Director::get().getRunningScene());
+    if (!fade || !fade->getOutScene()) return false;
+    for (const sk::Node* n = screen; n; n = n->getParent())
+        if (n == fade->getOutScene()) return true;
+    return false;
+}
 }  // namespace
 
 void applyViewScaleNow(sk::Layer* screen) {
@@ -46,7 +58,7 @@ void applyViewScaleNow(sk::Layer* screen) {
 }
 
 void applyPendingViewScale(sk::Layer* screen) {
-    if (!IsScaleWithAnimation) return;
+    if (!IsScaleWithAnimation || isLeaving(screen)) return;
     const float s = anchorForScalePixels(screen);
     screen->runAction(scaleTo(kViewScaleAnimation, kViewSqueezeX, s / 100.0f));
     IsScaleWithAnimation = false;

@@ -40,7 +40,8 @@ constexpr float kViewScaleAnimation = 0.5f;
 /// when it is negative, else anchor (0.5, 1) and ScalePixels / 100; clears IsScaleWithAnimation.
 void applyViewScaleNow(sk::Layer* screen);
 /// Per-frame half: when IsScaleWithAnimation is set, picks anchor and scale as above, runs a
-/// 0.5 s scale-to (0.8, s / 100) and clears the flag. Does nothing otherwise.
+/// 0.5 s scale-to (0.8, s / 100) and clears the flag. Does nothing otherwise, nor for a screen
+/// that a running scene-change fade is taking away (the incoming screen takes the change).
 void applyPendingViewScale(sk::Layer* screen);
 
 /// The touch point of a set (any one of it; the game is single-touch) in the screen layer's

@@ -117,6 +117,24 @@ TEST_F(Conventions, HostScaleChangeAnimatesOnceAndLaterScreensStartThere) {
     EXPECT_EQ(screen->getAnchorPoint(), (sk::Vec2{0.5f, 0}));
 }
 
+TEST_F(Conventions, HostScaleDuringAFadeReachesTheIncomingScreen) {
+    // The incoming screen is made (and scaled) before the fade starts; a change the host asks
+    // for mid-fade must not be used up by the screen that is going away.
+    sk::Director::get().runWithScene(Main_Screen::scene());
+    h->frames(1);
+    game::replaceWithFade(Level_screen::scene(), 1.0f);
+    h->advance(0.3f);
+    ASSERT_NE(dynamic_cast<sk::TransitionScene*>(sk::Director::get().getRunningScene()), nullptr);
+    demoClass::ScaleMyView("79");  // ScalePixels 80
+    h->advance(2.0f);
+    auto* screen = this->screen<Level_screen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(h->scenes().back(), "Level_screen");
+    EXPECT_FLOAT_EQ(screen->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(screen->getScaleX(), 0.8f);
+    EXPECT_FALSE(IsScaleWithAnimation);
+}
+
 // --- entry effects --------------------------------------------------------------------------
 
 class Entry : public GameTest {
