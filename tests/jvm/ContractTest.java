@@ -63,6 +63,23 @@ public class ContractTest {
         check("back key reaches getInstance: " + HostCalls.snapshot(),
               HostCalls.snapshot().contains(ACTIVITY + ".getInstance()"));
 
+        // Play: the title's play button (design 845, 673 on a 1280 x 800 surface) leads to the level
+        // screen, which asks for the full-screen ad (the engine's activity class) 0.5 s after it is
+        // made and for the promotion button 0.8 s after.
+        HostCalls.clear();
+        float px = 845 * 1280 / 1024f, py = (768 - 673) * 800 / 768f;
+        StagekitRenderer.nativeTouchesBegin(0, px, py);
+        frames(3);
+        StagekitRenderer.nativeTouchesEnd(0, px, py);
+        frames(150);
+        check("level screen reached", traceHas("scene Level_screen"));
+        List<String> play = HostCalls.snapshot();
+        List<String> playExpected = new ArrayList<>(List.of(
+            ACTIVITY + ".hideMore()", ACTIVITY + ".mainScreenFalse()",
+            "org/stagekit/lib/StagekitActivity.showInterstitialAd()"));
+        if (!lacking) playExpected.add(ACTIVITY + ".showMore()");
+        check("play and level screen requests in order: " + play, play.equals(playExpected));
+
         // View scale from another thread: queued until the engine thread's next frame.
         Thread ui = new Thread(() -> AndroidJNI.ScaleMyView("49"));
         ui.start();
