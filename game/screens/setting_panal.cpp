@@ -254,10 +254,13 @@ void SettingPanal::Sound_effect() {
 }
 
 void SettingPanal::Share() {
+    // A tap while the button still moves (its pop, or the column folding away) does nothing. The
+    // check comes before the input switches: only a share that goes ahead schedules them back on,
+    // so switching them off here would leave the back key and previous/next off for good.
+    if (items_[ShareButton]->getNumberOfRunningActions() > 0) return;
     fun_settingTouchOff(0);
     keyback_false(0);
     setMenusEnabled({NextButton, PrevButton}, false);
-    if (items_[ShareButton]->getNumberOfRunningActions() > 0) return;
     pop(ShareButton, 1.1f, 0.9f, 1.2f);
     sk::Director::get().audio().playEffect(kClick, false);
 

@@ -152,6 +152,26 @@ TEST_F(Panel, OpeningTwiceFoldsTheColumnAgain) {
     }
 }
 
+// The share button is still pressable for a moment while the column folds away; such a tap
+// must not leave the level's back key and the previous button switched off for good.
+TEST_F(Panel, AShareTapWhileTheColumnFoldsLeavesNoInputOff) {
+    TestLevel* l = runLevel(7);
+    SettingPanal* p = l->panel.get();
+    p->open_settingpanel();
+    h->advance(2.0f);
+    p->open_settingpanel();
+    h->advance(0.1f);
+    ASSERT_TRUE(p->menu(SettingPanal::ShareButton)->isEnabled());
+    tapOn(p->item(SettingPanal::ShareButton));
+    EXPECT_FALSE(std::filesystem::exists(h->writableDir() + "/Image_Save.png"));
+    EXPECT_FALSE(played("Other button.mp3"));
+    h->advance(5.0f);
+    EXPECT_TRUE(l->isKeypadEnabled());
+    EXPECT_TRUE(p->menu(SettingPanal::PrevButton)->isEnabled());
+    tapOn(p->item(SettingPanal::PrevButton));
+    EXPECT_EQ(WhichLevel, 6);
+}
+
 TEST_F(Panel, MusicAndVoiceFlipTheirSettingAndIgnoreATapDuringThePop) {
     struct Case { B button; int* setting; const char* off; const char* on; bool music; };
     const Case cases[] = {{SettingPanal::MusicButton, &music, "soundof_btn.png", "soundon_btn.png", true},
