@@ -44,12 +44,20 @@ bool HintAnimation::init() {
     return true;
 }
 
+// A delayed BlinkHint shrinks the hand to nothing until its delay is over. If another operation
+// (or HideHint) cuts that delay short, the hand would stay invisible in every later hint; it
+// gets its creation scale back instead.
+void HintAnimation::restoreHandIfShrunk() {
+    if (hand_->getScaleX() == 0 && hand_->getScaleY() == 0) hand_->setScale(meanScale());
+}
+
 void HintAnimation::startBlink() {
     hand_->runAction(forever(seq(fadeIn(0.5f), delay(0.5f), fadeOut(0.3f), delay(0.2f))));
 }
 
 void HintAnimation::BlinkHint(Vec2 p) {
     hand_->stopAllActions();
+    restoreHandIfShrunk();
     hand_->setRotation((float)rotation_);
     hand_->setVisible(true);
     hand_->setPosition(p);
@@ -99,6 +107,7 @@ void HintAnimation::OneWayHintAnimation(float wait, float x1, float y1, float x2
     const Vec2 from{x1 + kDragOffsetX * POSX(), y1}, to{x2 + kDragOffsetX * POSX(), y2};
     hand_->setFlippedX(false);
     hand_->stopAllActions();
+    restoreHandIfShrunk();
     hand_->setRotation((float)rotation_);
     hand_->setPosition(from);
     hand_->runAction(seq(delay(wait), show()));
@@ -109,6 +118,7 @@ void HintAnimation::OneWayHintAnimation(float wait, float x1, float y1, float x2
 void HintAnimation::TwoWayHintAnimation(float wait, float x1, float y1, float x2, float y2, int repeats, int seconds) {
     const Vec2 from{x1, y1}, to{x2, y2};
     hand_->stopAllActions();
+    restoreHandIfShrunk();
     hand_->setRotation((float)rotation_);
     hand_->setVisible(true);
     hand_->setPosition(from);

@@ -37,6 +37,7 @@ public:
 private:
     bool init();
     void startBlink();
+    void restoreHandIfShrunk();
 
     sk::RefPtr<sk::Sprite> hand_, ring_;
     int rotation_ = 0;

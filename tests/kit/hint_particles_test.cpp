@@ -5,6 +5,8 @@
 #include "game/kit/hint_animation.h"
 #include "game/kit/particle_setup.h"
 
+#include <functional>
+
 namespace kittest {
 namespace {
 
@@ -89,6 +91,28 @@ TEST_F(Hints, BlinkAgainMovesAndRestartsAndHideThenBlinkShowsAgain) {
     h->advance(0.6f);
     EXPECT_EQ(hand->getOpacity(), 255);
     expectAt(hand, {50, 60}, "shown again");
+}
+
+// A delayed blink keeps the hand at scale 0 until its delay is over; a level that moves on to
+// another hint before then must still get a hand it can see.
+TEST_F(Hints, AHintAfterADelayedBlinkCutShortIsSeen) {
+    struct Case { const char* name; std::function<void(HintAnimation&)> next; };
+    const Case cases[] = {
+        {"hide, then blink", [](HintAnimation& a) { a.HideHint(); a.BlinkHint({50, 60}); }},
+        {"blink elsewhere", [](HintAnimation& a) { a.BlinkHint({50, 60}); }},
+        {"one-way drag", [](HintAnimation& a) { a.OneWayHintAnimation(0, 50, 60, 300, 60, 3, 1); }},
+        {"two-way drag", [](HintAnimation& a) { a.TwoWayHintAnimation(0, 50, 60, 300, 60, 3, 1); }},
+    };
+    for (const Case& c : cases) {
+        hints->BlinkHint({400, 300}, 1.5f);
+        h->advance(0.5f);
+        c.next(*hints);
+        h->advance(0.6f);
+        EXPECT_FLOAT_EQ(hand->getScaleX(), kMean) << c.name;
+        EXPECT_FLOAT_EQ(hand->getScaleY(), kMean) << c.name;
+        EXPECT_GT(hand->getOpacity(), 200) << c.name;
+        hints->HideHint();
+    }
 }
 
 TEST_F(Hints, RoundHintPulsesAboveEverythingAndHides) {
