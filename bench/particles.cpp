@@ -70,11 +70,11 @@ BENCHMARK(BM_ParticleDraw)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     auto res = skbench::runAll(argc, argv);
     double grav = res["BM_ParticleUpdateGravity"], rad = res["BM_ParticleUpdateRadius"], draw = res["BM_ParticleDraw"];
-    skbench::figure("particle update, gravity mode, 5000 live", grav / kLive, "ns/particle/frame");
-    skbench::figure("particle update, radius mode, 5000 live", rad / kLive, "ns/particle/frame");
-    skbench::figure("particle update 5000 live / 60 Hz frame budget", grav / kFrameNs, "x");
-    skbench::figure("particle update 5000 live, share of a 60 Hz frame", 100 * grav / kFrameNs, "%");
-    skbench::figure("particle draw into the null renderer, 5000 live", draw / kLive, "ns/particle/frame");
-    skbench::figure("particle update + draw 5000 live / 60 Hz frame budget", (grav + draw) / kFrameNs, "x");
+    skbench::figure("particle_update_gravity_5000_live_ns_per_particle", grav / kLive, "ns");
+    skbench::figure("particle_update_radius_5000_live_ns_per_particle", rad / kLive, "ns");
+    skbench::figure("particle_update_5000_live_frame_share", grav / kFrameNs, "x");
+    skbench::figure("particle_update_5000_live_frame_percent", 100 * grav / kFrameNs, "%");
+    skbench::figure("particle_draw_null_5000_live_ns_per_particle", draw / kLive, "ns");
+    skbench::figure("particle_update_and_draw_5000_live_frame_share", (grav + draw) / kFrameNs, "x");
     return 0;
 }
