@@ -35,15 +35,20 @@ void Sequence::startWithTarget(Node* t) {
 }
 
 void Sequence::update(float t) {
-    float T = t * duration_;
-    // Most frames stay inside the running step.
+    // Most frames stay inside the running step: a short path the compiler keeps lean.
     if (currentStarted_ && t < 1 && current_ < steps_.size()) {
         const Step& st = steps_[current_];
+        float T = t * duration_;
         if (T < st.end) {
             st.action->update((T - st.start) * st.invLength);
             return;
         }
     }
+    advance(t);
+}
+
+void Sequence::advance(float t) {
+    float T = t * duration_;
     while (target_ && current_ < steps_.size()) {
         const Step& st = steps_[current_];
         FiniteTimeAction* a = st.action.get();  // the sequence keeps its children alive

@@ -22,6 +22,7 @@ public:
 
 private:
     explicit Sequence(float d) : ActionInterval(d) {}
+    void advance(float t);  // starts and ends steps; the rare path of update()
     struct Step {
         RefPtr<FiniteTimeAction> action;
         float start, end;  // cumulative times

@@ -306,6 +306,34 @@ int Node::getNumberOfRunningActions() const {
 
 void Node::stepActions(float dt) {
     if (actionsPaused_) return;
+    // Most nodes run one action that neither ends nor changes the list this frame.
+    if (actions_.size() == 1 && !stepping_) {
+        Action* a = actions_[0].get();
+        if (a) {
+            ++stepping_;
+            a->step(dt);
+            --stepping_;
+            if (actions_.size() == 1 && actions_[0].get() == a && !a->isDone()) return;
+            // It ended, or the step changed the list (a callback ran or stopped actions).
+            if (!actions_.empty() && actions_[0].get() == a && a->isDone()) {
+                a->stop();
+                if (!actions_.empty() && actions_[0].get() == a) actions_[0] = nullptr;
+            }
+            dropFinishedActions();
+            return;
+        }
+    }
+    stepActionsSlow(dt);
+}
+
+void Node::dropFinishedActions() {
+    if (stepping_) return;
+    actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+    retired_.clear();
+    if (actions_.empty()) Director::get().actionManager().remove(this);
+}
+
+void Node::stepActionsSlow(float dt) {
     // Actions stopped while a step runs are parked in retired_ until the loop is over, so the
     // action being stepped is never freed under its own feet.
     ++stepping_;
@@ -324,11 +352,7 @@ void Node::stepActions(float dt) {
         }
     }
     --stepping_;
-    if (holes && !stepping_) {
-        actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
-        retired_.clear();
-        if (actions_.empty()) Director::get().actionManager().remove(this);
-    }
+    if (holes) dropFinishedActions();
 }
 
 // --- timers ---------------------------------------------------------------------------------

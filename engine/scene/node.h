@@ -193,6 +193,8 @@ private:
         return std::string("\x01", 1) + std::string(bytes, sizeof(F));
     }
     void sortChildren() const;
+    void stepActionsSlow(float dt);
+    void dropFinishedActions();
     void setRunningRecursive(bool enter);
     void detachChild(size_t index, bool cleanup);
 

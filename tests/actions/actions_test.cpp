@@ -179,3 +179,24 @@ TEST_F(ActionsTest, PausedActionsHoldWhereTheyAreAndGoOnWhenResumed) {
     h.advance(0.5f);
     EXPECT_NEAR(n->getPositionX(), 60, 1e-3);
 }
+
+TEST_F(ActionsTest, ALoneActionThatStartsOrStopsActionsFromItsCallback) {
+    // Starts another: the new one begins on the next frame, the first goes on.
+    n->runAction(seq(call([&] { n->runAction(moveBy(1.0f / 60, {5, 0})); }), moveBy(0.1f, {1, 0})));
+    step(1.0f / 60);
+    EXPECT_NEAR(n->getPositionX(), 1.0f / 6, 1e-3);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 2);
+    step(1.0f / 60);
+    EXPECT_NEAR(n->getPositionX(), 5 + 2.0f / 6, 1e-3);
+    step(1);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+    // Stops itself: freed only after its own step.
+    Action* self = nullptr;
+    auto s = seq(delay(0.05f), call([&] { n->stopAction(self); }), moveBy(1, {100, 0}));
+    self = s.get();
+    n->runAction(s);
+    s = nullptr;
+    h.advance(0.5f);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+    EXPECT_NEAR(n->getPositionX(), 5 + 1, 1e-3);
+}
