@@ -216,5 +216,23 @@ TEST_F(Title, IdleVariationsKeepPlayingWithoutPilingUp) {
     EXPECT_LE(queued(s->bird()->getCurrent(0)), 3);
 }
 
+TEST_F(Title, PlayButtonBobsAboveItsPlaceOnceItHasFlownIn) {
+    // The idle bob starts while the button is still flying in; it must swing between its tabled
+    // place and 20 units above it, not about wherever the flight happened to be.
+    auto* s = open(4.0f);
+    ASSERT_NE(s, nullptr);
+    const sk::Vec2 home{88 + 843, 655};
+    float low = 1e9f, high = -1e9f;
+    for (int f = 0; f < 60 * 5; ++f) {
+        h->frames(1);
+        const sk::Vec2 at = s->playButton()->getPosition();
+        EXPECT_NEAR(at.x, home.x, 1e-3);
+        low = std::min(low, at.y);
+        high = std::max(high, at.y);
+    }
+    EXPECT_NEAR(low, home.y, 0.5);
+    EXPECT_NEAR(high, home.y + 20, 0.5);
+}
+
 }  // namespace
 }  // namespace gametest
