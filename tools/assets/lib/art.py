@@ -222,7 +222,11 @@ def ring(w, h, p):
 
 @look
 def pointing_hand(w, h, p):
-    """A cartoon hand pointing down-left with its index finger (the tip at the top-left corner)."""
+    """A cartoon hand pointing up-left with its index finger. With "box" [x, y, bw, bh] the hand
+    is drawn in that part of the picture, so its fingertip can sit where the game points."""
+    if "box" in p:
+        x, y, bw, bh = p["box"]
+        return group(pointing_hand(bw, bh, {}), "translate(%s %s)" % (f(x), f(y)))
     o = ow(w, h)
     k = dict(fill="skin", stroke="ink", sw=o)
     body = group(rect(-w * 0.09, -h * 0.02, w * 0.18, h * 0.5, r=w * 0.09, **k),
