@@ -12,7 +12,6 @@
 #include "game/kit/entry_effects.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
-#include "game/platform/google_analytics.h"
 #include "game/screens/main_screen.h"
 
 #include <cstdio>
@@ -133,17 +132,10 @@ void Level_screen::start_keyback(float) { setKeypadEnabled(true); }
 void Level_screen::ScaleMyView_Init() { game::applyViewScaleNow(this); }
 void Level_screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
-void Level_screen::reportScreen() {
-    auto analytics = GoogleAnalytics::create();
-    if (!analytics) return;
-    addChild(analytics.get());
-    analytics->call_google_analytics(kScreenName);
-}
-
 bool Level_screen::init() {
     is_last_screen = false;
 
-    reportScreen();
+    game::reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
     setKeypadEnabled(false);

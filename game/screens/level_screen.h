@@ -58,7 +58,6 @@ public:
 
 private:
     bool init();
-    void reportScreen();
     void buildBackdrop();
     void buildSites();
     void buildRobot();

@@ -12,7 +12,6 @@
 #include "game/app/screen_conventions.h"
 #include "game/kit/entry_effects.h"
 #include "game/platform/demo_class.h"
-#include "game/platform/google_analytics.h"
 #include "game/screens/level_screen.h"
 
 using namespace sk::act;
@@ -110,18 +109,11 @@ void Main_Screen::keyPadTouch(float) { setKeypadEnabled(true); }
 void Main_Screen::ScaleMyView_Init() { game::applyViewScaleNow(this); }
 void Main_Screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
-void Main_Screen::reportScreen() {
-    auto analytics = GoogleAnalytics::create();
-    if (!analytics) return;
-    addChild(analytics.get());
-    analytics->call_google_analytics(kScreenName);
-}
-
 bool Main_Screen::init() {
     setKeypadEnabled(true);
     setTouchEnabled(true);
 
-    reportScreen();
+    game::reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
     setKeypadEnabled(false);

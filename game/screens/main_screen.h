@@ -54,7 +54,6 @@ private:
     void buildCharacters();
     void buildTitle();
     void buildButtons();
-    void reportScreen();
     void setMusicNotes(bool running);
     void popButton(sk::Node* button);
 

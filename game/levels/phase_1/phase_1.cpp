@@ -8,7 +8,6 @@
 #include "game/app/screen_conventions.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
-#include "game/platform/google_analytics.h"
 #include "game/screens/last_screen.h"
 #include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
@@ -211,7 +210,7 @@ bool phase_1::init() {
     setTouchEnabled(false);
     scheduleOnce(&phase_1::start_touch, kTouchDelay);
 
-    reportScreen();
+    game::reportScreen(this, kScreenName);
 
     panel_ = SettingPanal::create();
     if (panel_) addChild(panel_.get(), kOverlayZ);
@@ -227,13 +226,6 @@ bool phase_1::init() {
     speakOpening();
     setScaleX(game::kViewSqueezeX);
     return true;
-}
-
-void phase_1::reportScreen() {
-    auto analytics = GoogleAnalytics::create();
-    if (!analytics) return;
-    addChild(analytics.get());
-    analytics->call_google_analytics(kScreenName);
 }
 
 void phase_1::buildObjects() {

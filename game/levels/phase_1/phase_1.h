@@ -69,7 +69,6 @@ public:
 
 private:
     bool init();
-    void reportScreen();
     void buildBackdrop();
     void buildObjects();
     void speakOpening();
