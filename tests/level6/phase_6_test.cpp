@@ -8,6 +8,7 @@
 #include "game/screens/level_screen.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,22 @@ TEST_F(Level6, InputGatesAndTheDisarmedButton) {
     EXPECT_EQ(l->redButton()->getOpacity(), 255);
     EXPECT_TRUE(l->buttonGlow()->isVisible());
     EXPECT_EQ(plays("USE THE RED BUTTON TO CUT THE TREE.mp3"), 1);
+}
+
+TEST_F(Level6, ButtonAndMarginTreeAnswerUnderTheHostsViewScales) {
+    for (float scalePixels : {100.0f, 90.0f, -90.0f}) {
+        start(1024, 768, SK_RESOURCES);
+        My_ScreenSize = {1024, 768};
+        ScalePixels = scalePixels;
+        phase_6* l = open();
+        EXPECT_FLOAT_EQ(l->getScaleY(), std::abs(scalePixels) / 100) << scalePixels;
+        h->advance(2.1f);
+        tapAt(kSecondTree);  // in the left margin, outside the 1024-wide design
+        EXPECT_EQ(l->smallTree(1)->getOpacity(), 254) << scalePixels;
+        h->advance(2.5f);
+        tapAt(kButton);
+        EXPECT_TRUE(l->trimmerReady()) << scalePixels;
+    }
 }
 
 TEST_F(Level6, TreesAnswerOncePerThreeSeconds) {
