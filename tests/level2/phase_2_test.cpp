@@ -87,7 +87,7 @@ TEST_F(Level2, APushSquashesTheLeverFillsTheTankAndLocksTouchForHalfASecond) {
 
 TEST_F(Level2, TheFifthPushBurstsHintsTheShowerAndSpeaksOnlyAtTheFirstFullTank) {
     phase_2* l = open();
-    fill(4);
+    fill(4);  // pumped while the opening still speaks
     EXPECT_EQ(plays("particle 1.mp3"), 0);
     stroke(60);
     const double full = h->now();
@@ -102,6 +102,9 @@ TEST_F(Level2, TheFifthPushBurstsHintsTheShowerAndSpeaksOnlyAtTheFirstFullTank) 
     EXPECT_GT(l->showerArrow()->getOpacity(), 0) << "blinking";
     const char* line = "NOW LET'S WATER ALL THE PLANTS 1 BY 1.mp3";
     EXPECT_NEAR(startedAt(line) - full, 0.5, kFrameSlack);
+    // The opening stops when this line starts: its first line is cut, its second never comes.
+    EXPECT_NEAR(startedAt(line) - startedAt("STARTING SENTENCE2.mp3") , cutAfter("STARTING SENTENCE2.mp3").value_or(-1), kFrameSlack);
+    EXPECT_LT(cutAfter("STARTING SENTENCE2.mp3").value_or(99), 4.3);
     h->advance(4.0f);
     EXPECT_NEAR(cutAfter(line).value_or(-1), 4.3, kFrameSlack);
     EXPECT_EQ(l->tankWater()->getPictureName(), "water_anim_32.png");
@@ -124,6 +127,7 @@ TEST_F(Level2, TheFifthPushBurstsHintsTheShowerAndSpeaksOnlyAtTheFirstFullTank) 
     EXPECT_EQ(l->waterLevel(), 5);
     h->advance(1.0f);
     EXPECT_EQ(plays(line), 1);
+    EXPECT_EQ(plays("MOVE THE LEVER UP AND DOWN TO FILL WATER IN THE WATER TANK .mp3"), 0);
 }
 
 TEST_F(Level2, GrabbingTheShowerSilencesEverySoundIncludingAVoiceLine) {

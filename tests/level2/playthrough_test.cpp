@@ -95,6 +95,12 @@ TEST_F(Level2, PlayThroughFromTheLevelScreen) {
     EXPECT_FALSE(l->spray()->isActive());
     EXPECT_GT(l->panel()->item(SettingPanal::NextButton)->getNumberOfRunningActions(), 0);
     EXPECT_TRUE(l->celebration()->storedFullScreen());
+    // No hint is left pointing at a control: the last tank ran dry just before.
+    EXPECT_TRUE(l->leverHintOn());
+    for (sk::Sprite* arrow : {l->leverArrow(), l->showerArrow()}) {
+        EXPECT_FALSE(arrow->isVisible());
+        EXPECT_EQ(arrow->getNumberOfRunningActions(), 0);
+    }
     const int drains = plays("Water empty in bottle.mp3");
     releaseAt(wateringPoint(kRounds[5].spot));
     h->advance(0.3f);

@@ -39,6 +39,7 @@ constexpr float kPushLock = 0.5f;
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
+constexpr int kOpeningTag = 1;  // the opening's action on the layer
 constexpr Line kOpening[] = {{"STARTING SENTENCE2.mp3", 4.3f},
                              {"MOVE THE LEVER UP AND DOWN TO FILL WATER IN THE WATER TANK .mp3", 5.03f}};
 constexpr float kFullTankWait = 0.5f;
@@ -336,7 +337,7 @@ void phase_2::leverHint() {
 void phase_2::speakOpening() {
     std::vector<A> steps{delay(kOpeningWait)};
     for (const Line& l : kOpening) steps.push_back(SoundAction::create(l.file, l.seconds));
-    runAction(seqList(std::move(steps)));
+    runAction(tagged(seqList(std::move(steps)), kOpeningTag));
 }
 
 // --- touches, in the order they are tested --------------------------------------------------------
@@ -457,7 +458,10 @@ void phase_2::pushLever() {
     }
     if (!water_voice_done) {
         water_voice_done = true;
-        runAction(seq(delay(kFullTankWait), SoundAction::create(kFullTankLine.file, kFullTankLine.seconds)));
+        // A child who pumps quickly fills the tank while the opening still speaks; the opening
+        // stops when this line starts, so two voice lines never talk at once.
+        runAction(seq(delay(kFullTankWait), call([this] { stopActionByTag(kOpeningTag); }),
+                      SoundAction::create(kFullTankLine.file, kFullTankLine.seconds)));
     }
 }
 
@@ -620,6 +624,14 @@ void phase_2::ViewCompleted(float) {
 
     sendShowerHome(touch_point.y > kGlideAboveY ? kGlideHome : 0);
     if (water_probe_) water_probe_->setPosition(kParked);
+
+    // Nothing is left to do: a hint restarted by a tank that ran dry just before would point at
+    // a lever that no longer answers once the end screen is up.
+    for (sk::Sprite* arrow : {lever_arrow_.get(), shower_arrow_.get()}) {
+        if (!arrow) continue;
+        arrow->stopAllActions();
+        arrow->setVisible(false);
+    }
 }
 
 void phase_2::last_screen_open() {
