@@ -189,27 +189,32 @@ TEST_F(Level5, EachDropRunsOneStreakAndThePoppedBubblesLeave) {
     EXPECT_GT(popped, (int)made / 2);
 }
 
-TEST_F(Level5, BackKeyMidFlightLeavesWithItsLoopsStopped) {
+TEST_F(Level5, BackKeyMidFlightLeavesNoLoopBehind) {
     phase_5* l = open();
     h->advance(3.1f);
     h->back();
     EXPECT_EQ(h->scenes().back(), "phase_5") << "the back key is off for 5 s";
+    // Pressed just before the back key comes alive: the helicopter's loop is due 1 s after the
+    // press, while the fade to the level screen is still taking the level away.
+    h->advance(1.6f);
     tapAt(kRedButton);
-    h->advance(2.0f);  // helicopter loop and water loop both running
-    ASSERT_EQ(plays("Helicopter.mp3"), 1);
-    ASSERT_EQ(plays("water pour.mp3"), 1);
+    h->advance(0.3f);
     ASSERT_TRUE(l->isKeypadEnabled());
+    ASSERT_EQ(plays("Helicopter.mp3"), 0);
     h->back();
     h->back();
-    h->advance(1.2f);
+    h->advance(3.0f);
     EXPECT_NE(screen<Level_screen>(), nullptr);
-    EXPECT_EQ(events(sk::AudioEvent::StopAll).size() >= 2, true);
-    // Whatever stops all effects, the level's own loops are stopped by id as it goes.
-    EXPECT_TRUE(cutAfter("Helicopter.mp3").has_value());
-    EXPECT_TRUE(cutAfter("water pour.mp3").has_value());
     int levelScreens = 0;
     for (const auto& s : h->scenes()) levelScreens += s == "Level_screen";
     EXPECT_EQ(levelScreens, 1) << "a second press within 3 s is ignored";
+    // Every loop the level started is over once it has gone.
+    for (const char* loop : {"Helicopter.mp3", "water pour.mp3"}) {
+        for (const auto& e : events(sk::AudioEvent::Play, loop)) {
+            EXPECT_FALSE(h->audio().isEffectPlaying(e.id)) << loop << " still playing";
+        }
+    }
+    EXPECT_GT(plays("Helicopter.mp3") + plays("water pour.mp3"), 0) << "the case needs a loop started after the key";
 }
 
 }  // namespace
