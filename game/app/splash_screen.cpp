@@ -1,6 +1,7 @@
 #include "game/app/splash_screen.h"
 
 #include "engine/actions/vocabulary.h"
+#include "engine/runtime/director.h"
 #include "game/app/globals.h"
 #include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
@@ -39,6 +40,9 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::RunMyScene(float) {
+    // Only the splash on stage hands over: one that a host or the runner is already replacing
+    // (it is then the outgoing side of a transition) must not bring the title back.
+    if (sk::Director::get().getRunningScene() != getParent()) return;
     game::PicturePreload::shared().adopt();
     game::replaceNow(Main_Screen::scene());
 }

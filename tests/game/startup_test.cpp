@@ -3,7 +3,9 @@
 
 #include "engine/core/trace.h"
 #include "game/app/picture_preload.h"
+#include "game/app/screen_conventions.h"
 #include "game/app/splash_screen.h"
+#include "game/screens/level_placeholder.h"
 #include "game/screens/main_screen.h"
 
 #include <climits>
@@ -164,6 +166,16 @@ TEST_F(Startup, SplashHandsOverToTheTitleAfterHalfASecondWithoutTransition) {
     EXPECT_NEAR(h->trace("scene")[1].time, 0.5, 1.5 / 60);
     EXPECT_TRUE(h->trace("transition").empty());
     EXPECT_NE(screen<Main_Screen>(), nullptr);
+}
+
+TEST_F(Startup, ASplashAlreadyBeingReplacedDoesNotBringTheTitleBack) {
+    // A host (or the runner's --level) may replace the splash before its half second is over.
+    launch();
+    h->advance(0.2f);
+    game::replaceWithFade(Level_placeholder::scene(4), 0.5f);
+    h->advance(1.0f);
+    EXPECT_EQ(h->scenes(), (std::vector<std::string>{"SplashScreen", "Level_placeholder"}));
+    EXPECT_NE(screen<Level_placeholder>(), nullptr);
 }
 
 TEST_F(Startup, ContextRecreatedLeavesTheGameAlone) {
