@@ -63,6 +63,22 @@ TEST_F(Level5, ButtonAnswersAfterTheGateAndOnlyWhileArmed) {
     EXPECT_GT(l->helicopter()->getNumberOfRunningActions(), 0);
 }
 
+TEST_F(Level5, ButtonAndRobotAnswerUnderTheHostsViewScales) {
+    for (float scale : {90.0f, -90.0f}) {
+        SCOPED_TRACE(scale);
+        start(1024, 768, SK_RESOURCES);
+        My_ScreenSize = {1024, 768};
+        ScalePixels = scale;
+        phase_5* l = open();
+        EXPECT_FLOAT_EQ(l->getScaleY(), 0.9f);
+        firstWash();
+        grab();
+        move(fingerFor({472, 541}));
+        EXPECT_EQ(l->rubCount(), 1);
+        EXPECT_EQ(l->wipeProbe()->getPosition(), (sk::Vec2{472, 541}));
+    }
+}
+
 TEST_F(Level5, RubbingOutsideTheDirtAreaDoesNothing) {
     phase_5* l = open();
     firstWash();
