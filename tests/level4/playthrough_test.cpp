@@ -9,6 +9,8 @@
 #include "game/screens/last_screen.h"
 #include "game/screens/setting_panal.h"
 
+#include <algorithm>
+
 namespace level4test {
 namespace {
 
@@ -141,6 +143,12 @@ TEST_F(Level4, PlayThroughToTheEndScreen) {
     // Rainbow, the full-screen burst at 10 s, the last line, the end screen at 11.51 s.
     h->advance(1.5f);
     EXPECT_FLOAT_EQ(l->rainbow()->getPercentage(), 100);
+    // The grown crown stands in front of the rainbow.
+    const auto& kids = l->getChildren();
+    const auto index = [&](const sk::Node* n) {
+        return std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }) - kids.begin();
+    };
+    EXPECT_LT(index(l->rainbow()), index(l->plantedTree()));
     EXPECT_EQ(l->cloud(0)->getPosition(), (sk::Vec2{-200, 868}));
     EXPECT_EQ(l->rainSky()->getOpacity(), 0);
     h->advance(0.5f);

@@ -59,6 +59,9 @@ TEST_F(Level4, TheShovelTakesThreeStrokesAndThenLeaves) {
     EXPECT_EQ(events(sk::AudioEvent::StopAll).size(), stops);
     h->advance(0.5f);
     EXPECT_FLOAT_EQ(l->shovel()->getPositionX(), -200);
+    // The first stroke (at 3.1 s, during the first line) ended the opening: no later line
+    // asks for the digging.
+    EXPECT_EQ(plays("USE THE SHOVEL TO DIG THE SOIL .mp3"), 0);
     h->advance(2.2f);
     EXPECT_NEAR(cutAfter("TAKE A PLANT AND PUT IT IN THE SOIL .mp3").value_or(-1), 2.5, 2.0 / 60);
 }

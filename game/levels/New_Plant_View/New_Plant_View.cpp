@@ -38,6 +38,7 @@ constexpr float kBackFade = 1.0f;
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
+constexpr int kOpeningTag = 1;  // the opening's action on the layer
 constexpr Line kOpening[] = {{"STARTING SENTENCE4.mp3", 4.46f}, {"USE THE SHOVEL TO DIG THE SOIL .mp3", 3.8f}};
 constexpr const char* kTap = "tap button.mp3";
 constexpr const char* kPull = "Tree Pull Stand Up.mp3";
@@ -416,6 +417,18 @@ void New_Plant_View::buildObjects() {
         addChild(saplings_[i].get(), kGroundZ);
     }
 
+    // The rainbow goes in before the planted tree (same z): it stands behind the grown crown
+    // instead of hiding it.
+    rainbow_ = sk::ProgressBar::create(kRainbowPicture);
+    if (rainbow_) {
+        rainbow_->setMidpoint({1, 1});
+        rainbow_->setBarChangeRate({1, 0});
+        rainbow_->setPercentage(0);
+        rainbow_->setPosition(at(kRainbowAt));
+        game::setDesignScale(rainbow_.get());
+        addChild(rainbow_.get(), kRainbowZ);
+    }
+
     plantedTree_ = designSprite(numbered(kTreeFormat, 1, 1), {kPlantedAt.x * POSX(), kPlantedAt.y * POSY() - kPlantedDrop});
     if (plantedTree_) {
         plantedTree_->setAnchorPoint(kPlantedAnchor);
@@ -433,16 +446,6 @@ void New_Plant_View::buildObjects() {
         addChild(clouds_[i].get(), kCloudZ);
         rains_[i] = stoppedParticles(kRainParticle, kRainAt);
         if (rains_[i]) clouds_[i]->addChild(rains_[i].get(), kRainZ);
-    }
-
-    rainbow_ = sk::ProgressBar::create(kRainbowPicture);
-    if (rainbow_) {
-        rainbow_->setMidpoint({1, 1});
-        rainbow_->setBarChangeRate({1, 0});
-        rainbow_->setPercentage(0);
-        rainbow_->setPosition(at(kRainbowAt));
-        game::setDesignScale(rainbow_.get());
-        addChild(rainbow_.get(), kRainbowZ);
     }
 
     shovelArrow_ = designSprite(kArrowPicture, at(kShovelArrowAt));
@@ -479,7 +482,7 @@ void New_Plant_View::buildObjects() {
 void New_Plant_View::speakOpening() {
     std::vector<A> steps{delay(kOpeningWait)};
     for (const Line& l : kOpening) steps.push_back(SoundAction::create(l.file, l.seconds));
-    runAction(seqList(std::move(steps)));
+    runAction(tagged(seqList(std::move(steps)), kOpeningTag));
 }
 
 // --- touch began, in the order it tests --------------------------------------------------------
@@ -515,6 +518,9 @@ bool New_Plant_View::tapShovel(Vec2 p) {
         return false;
     }
     auto& audio = sk::Director::get().audio();
+    // The first stroke ends the opening for good: its later line would still ask for the
+    // digging the child has already begun.
+    stopActionByTag(kOpeningTag);
     audio.stopAllEffects();
     ++dig_count;
     audio.playEffect(kTap);
