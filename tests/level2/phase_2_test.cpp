@@ -102,8 +102,8 @@ TEST_F(Level2, TheFifthPushBurstsHintsTheShowerAndSpeaksOnlyAtTheFirstFullTank) 
     EXPECT_GT(l->showerArrow()->getOpacity(), 0) << "blinking";
     const char* line = "NOW LET'S WATER ALL THE PLANTS 1 BY 1.mp3";
     EXPECT_NEAR(startedAt(line) - full, 0.5, kFrameSlack);
-    // The opening stops when this line starts: its first line is cut, its second never comes.
-    EXPECT_NEAR(startedAt(line) - startedAt("STARTING SENTENCE2.mp3") , cutAfter("STARTING SENTENCE2.mp3").value_or(-1), kFrameSlack);
+    // The opening stops when the tank is full: its first line is cut, its second never comes.
+    EXPECT_NEAR(full - startedAt("STARTING SENTENCE2.mp3"), cutAfter("STARTING SENTENCE2.mp3").value_or(-1), kFrameSlack);
     EXPECT_LT(cutAfter("STARTING SENTENCE2.mp3").value_or(99), 4.3);
     h->advance(4.0f);
     EXPECT_NEAR(cutAfter(line).value_or(-1), 4.3, kFrameSlack);

@@ -438,7 +438,12 @@ void phase_2::endTouch(bool mayPush) {
 void phase_2::stopWatering() {
     tick_running = false;
     unschedule(&phase_2::ShowerProcess);
-    sk::Director::get().audio().stopEffect(pour_sound_id);
+    stopPour();
+}
+
+void phase_2::stopPour() {
+    if (pour_sound_id) sk::Director::get().audio().stopEffect(pour_sound_id);
+    pour_sound_id = 0;
 }
 
 void phase_2::pushLever() {
@@ -458,10 +463,10 @@ void phase_2::pushLever() {
     }
     if (!water_voice_done) {
         water_voice_done = true;
-        // A child who pumps quickly fills the tank while the opening still speaks; the opening
-        // stops when this line starts, so two voice lines never talk at once.
-        runAction(seq(delay(kFullTankWait), call([this] { stopActionByTag(kOpeningTag); }),
-                      SoundAction::create(kFullTankLine.file, kFullTankLine.seconds)));
+        // A child who pumps quickly fills the tank while the opening still speaks; its lever
+        // instruction is done with, and two voice lines must not talk at once.
+        stopActionByTag(kOpeningTag);
+        runAction(seq(delay(kFullTankWait), SoundAction::create(kFullTankLine.file, kFullTankLine.seconds)));
     }
 }
 
@@ -471,7 +476,7 @@ void phase_2::releaseShower() {
     shower_held = false;
     shower_->stopAllActions();
     if (hose_) hose_->stopAllActions();
-    sk::Director::get().audio().stopEffect(pour_sound_id);
+    stopPour();
     const bool glide = touch_point.y > kGlideAboveY && touch_point.x > kGlideRightOfX;
     sendShowerHome(glide ? kGlideHome : 0);
     if (water_probe_) water_probe_->setPosition(kParked);
@@ -501,7 +506,7 @@ void phase_2::ShowerProcess(float) {
     if (water_level == 0) {
         if (spray_) spray_->stopSystem();
         if (water_probe_) water_probe_->setPosition(kParked);
-        audio.stopEffect(pour_sound_id);
+        stopPour();
     }
 
     if (water_units < 0) {

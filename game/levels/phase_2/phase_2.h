@@ -98,6 +98,7 @@ private:
     void sendShowerHome(float seconds);
     void endTouch(bool mayPush);
     void stopWatering();
+    void stopPour();
     void runTankFrames(int from, int to);
     void leverHint();
 
