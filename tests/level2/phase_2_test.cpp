@@ -47,6 +47,25 @@ TEST_F(Level2, RegistryStartsThisSceneWithItsGatesAndVoiceLines) {
     EXPECT_TRUE(dynamic_cast<phase_2*>(scene->getChildren().front().get()));
 }
 
+TEST_F(Level2, LeverAndShowerAnswerWhateverTheViewScale) {
+    for (float scalePixels : {100.0f, 90.0f, -90.0f}) {
+        start(1024, 768, SK_RESOURCES);
+        My_ScreenSize = {1024, 768};
+        ScalePixels = scalePixels;
+        phase_2* l = open();
+        EXPECT_FLOAT_EQ(l->getScaleY(), std::abs(scalePixels) / 100) << scalePixels;
+        // A stroke 55 level units down is 49.5 pixels on a 0.9 view: still a push.
+        stroke(55);
+        EXPECT_EQ(l->waterLevel(), 1) << scalePixels;
+        h->advance(0.55f);
+        holdShowerOver({416, 466});
+        EXPECT_TRUE(l->showerHeld()) << scalePixels;
+        EXPECT_NEAR(l->waterProbe()->getPositionX(), 416, 0.5f) << scalePixels;
+        EXPECT_NEAR(l->waterProbe()->getPositionY(), 466, 0.5f) << scalePixels;
+        releaseAt(wateringPoint({416, 466}));
+    }
+}
+
 TEST_F(Level2, OnlyADownwardStrokeOfFiftyOrMoreIsAPush) {
     phase_2* l = open();
     struct Case { const char* what; float drop; int level; };

@@ -113,8 +113,9 @@ TEST_F(Level2, PlayThroughFromTheLevelScreen) {
 
     const char* last = "LAST SENTENCE2 .mp3";
     EXPECT_NEAR(startedAt(last) - lastGrowth, 2.0, 3 * kFrameSlack);
-    EXPECT_EQ(phase_2_last, nullptr);
-    h->advance(lastGrowth + 7.6 - h->now());
+    h->advance((float)(lastGrowth + 7.4 - h->now()));
+    EXPECT_EQ(phase_2_last, nullptr) << "the end screen waits for the last line";
+    h->advance(0.2f);
     EXPECT_NEAR(cutAfter(last).value_or(-1), 5.5, kFrameSlack);
     ASSERT_NE(phase_2_last, nullptr);
     EXPECT_TRUE(is_last_screen);
