@@ -25,7 +25,8 @@ extern float ScalePixels;
 extern bool IsScaleWithAnimation;
 // The end screen of a level is showing; the levels ignore touches while it is set.
 extern bool is_last_screen;
-// Horizontal offset of the next piece level 7 drops into its bin; never reset.
+// Horizontal offset of the next piece level 7 drops into its bin; level 7 starts it again at
+// each creation (kept across plays, a third play would drop pieces past the bowl's rim).
 extern int p;
 // Level 3's setting panel and level 6's celebration layer.
 extern sk::RefPtr<sk::Layer> setting;
