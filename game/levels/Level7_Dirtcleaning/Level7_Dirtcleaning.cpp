@@ -10,8 +10,8 @@
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +33,6 @@ constexpr const char* kScreenName = "BRWK_Level7_Dirtcleaning";
 constexpr float kTouchDelay = 0.0f;  // touch comes on with the next frame
 constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
-constexpr float kBackFade = 1.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
@@ -730,9 +729,4 @@ void Level7_Dirtcleaning::Lasescreenopen(float) {
     addChild(end.get(), kEndScreenZ);
 }
 
-void Level7_Dirtcleaning::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&Level7_Dirtcleaning::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void Level7_Dirtcleaning::onKeyBackClicked() { game::levelBackKey(this, &Level7_Dirtcleaning::start_keyback, kKeyBackAgain); }

@@ -10,8 +10,8 @@
 #include "game/kit/hint_animation.h"
 #include "game/kit/particle_setup.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +33,6 @@ constexpr const char* kScreenName = "BRWK__New_Plant_graow_View";
 constexpr float kTouchDelay = 3.0f;
 constexpr float kKeyBackDelay = 3.0f;
 constexpr float kKeyBackAgain = 3.0f;
-constexpr float kBackFade = 1.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
@@ -898,9 +897,4 @@ void New_Plant_View::pandacall() {
     addChild(end.get(), kEndScreenZ);
 }
 
-void New_Plant_View::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&New_Plant_View::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void New_Plant_View::onKeyBackClicked() { game::levelBackKey(this, &New_Plant_View::start_keyback, kKeyBackAgain); }

@@ -15,8 +15,8 @@
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,7 +38,6 @@ constexpr const char* kScreenName = "BRWK_View_3_cleaning_graden_dirt";
 // --- input gating (seconds) --------------------------------------------------------------------
 constexpr float kKeyBackDelay = 1.5f;
 constexpr float kKeyBackAgain = 5.0f;
-constexpr float kBackFade = 1.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
@@ -798,9 +797,4 @@ void View_3::last_screen_open() {
     addChild(end.get(), 10000);
 }
 
-void View_3::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&View_3::EnabledKeyBack, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void View_3::onKeyBackClicked() { game::levelBackKey(this, &View_3::EnabledKeyBack, kKeyBackAgain); }

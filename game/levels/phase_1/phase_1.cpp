@@ -9,8 +9,8 @@
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <cmath>
 #include <numbers>
@@ -34,7 +34,6 @@ constexpr const char* kScreenName = "BRWK__phase_1_collect_dirt";
 constexpr float kTouchDelay = 3.0f;
 constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
-constexpr float kBackFade = 1.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
 struct Line { const char* file; float seconds; };
@@ -632,9 +631,4 @@ void phase_1::last_screen_open() {
     addChild(end.get(), kEndScreenZ);
 }
 
-void phase_1::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_1::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void phase_1::onKeyBackClicked() { game::levelBackKey(this, &phase_1::start_keyback, kKeyBackAgain); }

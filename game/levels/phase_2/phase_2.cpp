@@ -8,8 +8,8 @@
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,6 @@ constexpr const char* kScreenName = "BRWK__phase_2_grow_plant";
 constexpr float kTouchDelay = 0.0f;  // touch comes on with the next frame
 constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
-constexpr float kBackFade = 1.0f;
 constexpr float kPushLock = 0.5f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -646,9 +645,4 @@ void phase_2::last_screen_open() {
     addChild(end.get(), kEndScreenZ);
 }
 
-void phase_2::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_2::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void phase_2::onKeyBackClicked() { game::levelBackKey(this, &phase_2::start_keyback, kKeyBackAgain); }

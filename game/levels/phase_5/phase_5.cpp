@@ -11,8 +11,8 @@
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <algorithm>
 #include <string>
@@ -34,7 +34,6 @@ constexpr const char* kScreenName = "BRWK__phase_5_building_clean";
 constexpr float kTouchDelay = 3.0f;
 constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
-constexpr float kBackFade = 1.0f;
 constexpr float kGrabLock = 0.2f, kReleaseLock = 1.1f, kDoneLock = 2.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -709,12 +708,7 @@ void phase_5::last_screen_open() {
     addChild(end.get(), kEndScreenZ);
 }
 
-void phase_5::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_5::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void phase_5::onKeyBackClicked() { game::levelBackKey(this, &phase_5::start_keyback, kKeyBackAgain); }
 
 void phase_5::onExit() {
     // The helicopter's and the water's loops must not follow the child into the next screen.

@@ -11,8 +11,8 @@
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/screens/last_screen.h"
-#include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
+#include "game/levels/level_back_key.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,7 +35,6 @@ constexpr const char* kScreenName = "BRWK__phase_6_cutting_tree";
 constexpr float kTouchDelay = 2.0f;
 constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
-constexpr float kBackFade = 1.0f;
 constexpr float kEntryDelay = 0.5f;
 constexpr float kFirstArming = 4.0f;
 
@@ -694,9 +693,4 @@ void phase_6::RandomEXpresstion(float) {
 
 // --- back key ----------------------------------------------------------------------------------
 
-void phase_6::onKeyBackClicked() {
-    sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_6::KeyPadEnable, kKeyBackAgain);
-    game::replaceWithFade(Level_screen::scene(), kBackFade);
-}
+void phase_6::onKeyBackClicked() { game::levelBackKey(this, &phase_6::KeyPadEnable, kKeyBackAgain); }
