@@ -68,27 +68,12 @@ protected:
         moveAt(wateringPoint(spot));
     }
 
-    std::vector<sk::AudioEvent> events(sk::AudioEvent::Kind kind, const std::string& file = "") const {
-        std::vector<sk::AudioEvent> out;
-        for (const auto& e : h->audio().events())
-            if (e.kind == kind && (file.empty() || e.file == file)) out.push_back(e);
-        return out;
-    }
-    int plays(const std::string& file) const { return (int)events(sk::AudioEvent::Play, file).size(); }
-    /// Seconds from the first start of `file` to the stop of that same id, if it was stopped by id.
-    std::optional<double> cutAfter(const std::string& file) const {
-        auto started = events(sk::AudioEvent::Play, file);
-        if (started.empty()) return std::nullopt;
-        for (const auto& e : h->audio().events())
-            if (e.kind == sk::AudioEvent::Stop && e.id == started.front().id && e.time >= started.front().time)
-                return e.time - started.front().time;
-        return std::nullopt;
-    }
-    double startedAt(const std::string& file) const {
-        auto started = events(sk::AudioEvent::Play, file);
-        return started.empty() ? -1 : started.front().time;
-    }
     bool playing(sk::SoundId id) const { return id != 0 && h->audio().isEffectPlaying(id); }
+    // The audio requests, as the harness recorded them.
+    std::vector<sk::AudioEvent> events(sk::AudioEvent::Kind kind, const std::string& file = "") const { return h->audioEvents(kind, file); }
+    int plays(const std::string& file) const { return h->plays(file); }
+    double startedAt(const std::string& file, size_t n = 0) const { return h->startedAt(file, n); }
+    std::optional<double> cutAfter(const std::string& file, size_t n = 0) const { return h->cutAfter(file, n); }
 };
 
 }  // namespace level2test

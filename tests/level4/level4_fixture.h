@@ -105,25 +105,11 @@ protected:
     }
 
     // --- sounds ------------------------------------------------------------------------------
-    std::vector<sk::AudioEvent> events(sk::AudioEvent::Kind kind, const std::string& file = "") const {
-        std::vector<sk::AudioEvent> out;
-        for (const auto& e : h->audio().events())
-            if (e.kind == kind && (file.empty() || e.file == file)) out.push_back(e);
-        return out;
-    }
-    int plays(const std::string& file) const { return (int)events(sk::AudioEvent::Play, file).size(); }
-    /// Seconds from the n-th start of `file` to the stop of that same id, if it was stopped by id.
-    std::optional<double> cutAfter(const std::string& file, size_t n = 0) const {
-        auto started = events(sk::AudioEvent::Play, file);
-        if (started.size() <= n) return std::nullopt;
-        for (const auto& e : h->audio().events())
-            if (e.kind == sk::AudioEvent::Stop && e.id == started[n].id) return e.time - started[n].time;
-        return std::nullopt;
-    }
-    double startedAt(const std::string& file, size_t n = 0) const {
-        auto started = events(sk::AudioEvent::Play, file);
-        return started.size() <= n ? -1 : started[n].time;
-    }
+    // The audio requests, as the harness recorded them.
+    std::vector<sk::AudioEvent> events(sk::AudioEvent::Kind kind, const std::string& file = "") const { return h->audioEvents(kind, file); }
+    int plays(const std::string& file) const { return h->plays(file); }
+    double startedAt(const std::string& file, size_t n = 0) const { return h->startedAt(file, n); }
+    std::optional<double> cutAfter(const std::string& file, size_t n = 0) const { return h->cutAfter(file, n); }
 };
 
 }  // namespace level4test

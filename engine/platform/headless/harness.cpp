@@ -177,6 +177,28 @@ std::vector<std::string> Harness::effectsPlayed() const {
     return out;
 }
 
+std::vector<AudioEvent> Harness::audioEvents(AudioEvent::Kind kind, const std::string& file) const {
+    std::vector<AudioEvent> out;
+    for (const auto& e : g_audio->events())
+        if (e.kind == kind && (file.empty() || e.file == file)) out.push_back(e);
+    return out;
+}
+
+int Harness::plays(const std::string& file) const { return (int)audioEvents(AudioEvent::Play, file).size(); }
+
+double Harness::startedAt(const std::string& file, size_t n) const {
+    auto started = audioEvents(AudioEvent::Play, file);
+    return started.size() <= n ? -1 : started[n].time;
+}
+
+std::optional<double> Harness::cutAfter(const std::string& file, size_t n) const {
+    auto started = audioEvents(AudioEvent::Play, file);
+    if (started.size() <= n) return std::nullopt;
+    for (const auto& e : g_audio->events())
+        if (e.kind == AudioEvent::Stop && e.id == started[n].id && e.time >= started[n].time) return e.time - started[n].time;
+    return std::nullopt;
+}
+
 std::vector<std::string> Harness::scenes() const {
     std::vector<std::string> out;
     for (auto& t : trace_)

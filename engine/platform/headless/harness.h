@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,14 @@ public:
     bool logged(const std::string& line) const;
     /// Files played as effects since the start (or since clearEvents()), in order.
     std::vector<std::string> effectsPlayed() const;
+    /// Recorded audio requests of one kind, optionally only those of one file.
+    std::vector<AudioEvent> audioEvents(AudioEvent::Kind kind, const std::string& file = "") const;
+    /// How many times a file was started as an effect.
+    int plays(const std::string& file) const;
+    /// Clock time of the n-th start of a file; -1 when it was started fewer times.
+    double startedAt(const std::string& file, size_t n = 0) const;
+    /// Seconds from the n-th start of a file to the stop of that same id, if it was stopped by id.
+    std::optional<double> cutAfter(const std::string& file, size_t n = 0) const;
     /// Class names of the scenes run so far, in order.
     std::vector<std::string> scenes() const;
     std::vector<std::string> missingAssets() const;
