@@ -714,8 +714,15 @@ def growing_tree(w, h, p):
     lc, ld = leaf_colors(k)
     th = h * (0.12 + 0.1 * g)
     tw = w * (0.04 + 0.018 * g)
-    body = rect(w / 2 - tw / 2, h - th, tw, th, r=tw * 0.3, fill="wood", stroke="ink", sw=o)
     cr = w * (0.08 + 0.08 * g)
+    # The whole crown stays inside the picture: a shorter trunk first, then a smaller crown.
+    reach = 2.4 if k == 2 else 1.5  # crown height above the trunk's top, in crown radii
+    margin = o * 2
+    cr = min(cr, (w / 2 - margin) / (1.0 if k == 2 else 1.2))  # and inside its width
+    if th + cr * reach > h - margin:
+        th = max(h * 0.15, h - margin - cr * reach)
+        cr = min(cr, (h - margin - th) / reach)
+    body = rect(w / 2 - tw / 2, h - th, tw, th, r=tw * 0.3, fill="wood", stroke="ink", sw=o)
     cy = h - th - cr * 0.5
     if k == 2:
         for i in range(3):
