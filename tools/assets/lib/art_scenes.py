@@ -499,10 +499,12 @@ def water_tank(w, h, p):
 def tank_water(w, h, p):
     """Water inside the tank; `frame` 1 (empty) to 32 (full)."""
     k = (p["frame"] - 1) / 31.0
+    # The inside of the glass, pale, so an empty tank reads as empty (not as the grass behind it).
+    body = rect(0, 0, w, h, r=w * 0.18, fill="white", op=0.8)
     if k <= 0:
-        return ""
+        return body
     wh = h * k
-    body = rect(0, h - wh, w, wh, r=min(w * 0.18, wh / 2), fill="water")
+    body += rect(0, h - wh, w, wh, r=min(w * 0.18, wh / 2), fill="water")
     body += rect(0, h - wh, w, min(8, wh), r=4, fill="water_l")
     return body
 
