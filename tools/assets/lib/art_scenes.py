@@ -1059,13 +1059,17 @@ def net(w, h, p):
     k = p.get("part", "middle")
     if k == "front":
         return rect(o, h * 0.1, w - 2 * o, h * 0.12, r=h * 0.06, fill="orange", stroke="ink", sw=o)
+    if k == "back":
+        # Where the net catches, inside the pipe: a faint mesh, so it never reads as a second net.
+        body = rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="white", op=0.15)
+        for i in range(1, 6):
+            body += line([(w * 0.1, h * i / 6), (w * 0.9, h * i / 6)], stroke="white", sw=o * 0.5, op=0.35)
+        return body
     body = rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="none", stroke="ink", sw=o * 1.5)
     for i in range(1, 6):
         body += line([(w * 0.1, h * i / 6), (w * 0.9, h * i / 6)], stroke="white", sw=o * 0.6)
         body += line([(w * (0.1 + 0.8 * i / 6), 0), (w * (0.1 + 0.8 * i / 6), h)], stroke="white", sw=o * 0.6)
     body += rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="none", stroke="orange", sw=o)
-    if k == "back":
-        body = rect(w * 0.1, 0, w * 0.8, h, r=w * 0.1, fill="white", op=0.25) + body
     return body
 
 
