@@ -12,7 +12,7 @@
 #include "engine/runtime/director.h"
 #include "game/app/globals.h"
 #include "game/app/splash_screen.h"
-#include "game/levels/phase_1/phase_1.h"
+#include "game/app/level_registry.h"
 #include "game/screens/level_screen.h"
 #include "game/screens/main_screen.h"
 
@@ -38,7 +38,13 @@ int main() {
         {"splash", [] { return SplashScreen::scene(); }, 0.3f},
         {"title", [] { return Main_Screen::scene(); }, 4.0f},
         {"level_screen", [] { return Level_screen::scene(); }, 4.0f},
-        {"level_1", [] { WhichLevel = 1; return phase_1::scene(); }, 4.0f},
+        {"level_1", [] { WhichLevel = 1; return game::levelScene(1); }, 4.0f},
+        {"level_2", [] { WhichLevel = 2; return game::levelScene(2); }, 4.0f},
+        {"level_3", [] { WhichLevel = 3; return game::levelScene(3); }, 4.0f},
+        {"level_4", [] { WhichLevel = 4; return game::levelScene(4); }, 4.0f},
+        {"level_5", [] { WhichLevel = 5; return game::levelScene(5); }, 4.0f},
+        {"level_6", [] { WhichLevel = 6; return game::levelScene(6); }, 4.0f},
+        {"level_7", [] { WhichLevel = 7; return game::levelScene(7); }, 4.0f},
     };
     for (const auto& s : screens) {
         sk::HarnessOptions o;
