@@ -25,9 +25,16 @@ private:
     std::string file_;
 };
 
+/// A sound and how long its step lets it play: the rows of a level's table of voice lines.
+struct VoiceLine {
+    const char* file;
+    float seconds;
+};
+
 class SoundAction : public sk::ActionInterval {
 public:
     static sk::RefPtr<SoundAction> create(const std::string& file, float duration);
+    static sk::RefPtr<SoundAction> create(const VoiceLine& line) { return create(line.file, line.seconds); }
     const std::string& getFileName() const { return file_; }
     /// The audio engine's id of the sound once it has started (0 before).
     sk::SoundId getID() const { return id_; }

@@ -35,18 +35,17 @@ constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
-struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
-constexpr Line kOpening[] = {{"STARTING SENTENCE7.mp3", 3.0f},
+constexpr VoiceLine kOpening[] = {{"STARTING SENTENCE7.mp3", 3.0f},
                              {"LET'S COLLECTIN THIS BIN .mp3", 3.0f},
                              {"TO STOP THE TRASH NET .mp3", 4.0f}};
 constexpr float kBinnedWait = 0.5f;
-constexpr Line kBinnedLine{"KILL THE DOWN .mp3", 3.0f};
+constexpr VoiceLine kBinnedLine{"KILL THE DOWN .mp3", 3.0f};
 constexpr float kStopperOnWait = 0.5f;
-constexpr Line kStopperOnLine{"KILL THOSE GERMS NOW BY .mp3", 2.5f};
+constexpr VoiceLine kStopperOnLine{"KILL THOSE GERMS NOW BY .mp3", 2.5f};
 constexpr float kLastWait = 1.0f;
-constexpr Line kLastLine{"LAST SENTENCE7 .mp3", 3.0f};
-constexpr Line kIntoBin{"put in dust bin.mp3", 0.86f};
+constexpr VoiceLine kLastLine{"LAST SENTENCE7 .mp3", 3.0f};
+constexpr VoiceLine kIntoBin{"put in dust bin.mp3", 0.86f};
 constexpr const char* kNetDown = "Net Shutter Down.mp3";
 constexpr const char* kDirtOnNet = "dust touch on net.mp3";
 constexpr const char* kDirtTap = "dust Tap.mp3";
@@ -264,9 +263,9 @@ bool Level7_Dirtcleaning::init() {
 
 void Level7_Dirtcleaning::speakOpening() {
     std::vector<A> steps;
-    for (const Line& l : kOpening) {
+    for (const VoiceLine& l : kOpening) {
         steps.push_back(delay(kOpeningWait));
-        steps.push_back(SoundAction::create(l.file, l.seconds));
+        steps.push_back(SoundAction::create(l));
     }
     runAction(seqList(std::move(steps)));
 }
@@ -540,7 +539,7 @@ void Level7_Dirtcleaning::stopperStaysOn() {
     stopperButton_->runAction(seq(delay(kStayOnDelay), ImageChange::create(kStopperOn)));
     if (tubFalldown_) tubFalldown_->runAction(seq(delay(kStayOnDelay), ImageChange::create(kFalldown[2]), show()));
     if (tubWater_) tubWater_->runAction(seq(delay(kStayOnDelay), ImageChange::create(kTubWater[2])));
-    runAction(seq(delay(kStopperOnWait), SoundAction::create(kStopperOnLine.file, kStopperOnLine.seconds)));
+    runAction(seq(delay(kStopperOnWait), SoundAction::create(kStopperOnLine)));
 }
 
 void Level7_Dirtcleaning::killGerm(sk::Node* germ) {
@@ -675,13 +674,13 @@ void Level7_Dirtcleaning::dropHeldPiece() {
     if (held_tag <= 0) return;
     if (sk::Node* piece = getChildByTag(held_tag)) {
         piece->runAction(seq(moveTo(kBinTravel, {kBinAt.x * POSX() + static_cast<float>(p), kBinAt.y * POSY()}),
-                             ZorderChange::create(kBinnedZ), SoundAction::create(kIntoBin.file, kIntoBin.seconds)));
+                             ZorderChange::create(kBinnedZ), SoundAction::create(kIntoBin)));
     }
     p += kBinStep;
     held_tag = 0;
     ++binned_count;
     if (binned_count == kToFinish) {
-        runAction(seq(delay(kBinnedWait), SoundAction::create(kBinnedLine.file, kBinnedLine.seconds)));
+        runAction(seq(delay(kBinnedWait), SoundAction::create(kBinnedLine)));
         if (arrow_) {
             arrow_->stopAllActions();
             arrow_->setPosition(atDesign(kArrowStopperFrom.x, kArrowStopperFrom.y));
@@ -718,7 +717,7 @@ void Level7_Dirtcleaning::check_levelcomplete(float) {
     }
     if (celebration_) celebration_->ResetParticle(true, atDesign(512, 384), kCelebrationDelay);
     scheduleOnce(&Level7_Dirtcleaning::Lasescreenopen, kEndScreenDelay);
-    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine.file, kLastLine.seconds)));
+    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine)));
     unschedule(&Level7_Dirtcleaning::check_levelcomplete);
 }
 

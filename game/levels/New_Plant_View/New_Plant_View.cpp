@@ -35,33 +35,32 @@ constexpr float kKeyBackDelay = 3.0f;
 constexpr float kKeyBackAgain = 3.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
-struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
 constexpr int kOpeningTag = 1;  // the opening's action on the layer
-constexpr Line kOpening[] = {{"STARTING SENTENCE4.mp3", 4.46f}, {"USE THE SHOVEL TO DIG THE SOIL .mp3", 3.8f}};
+constexpr VoiceLine kOpening[] = {{"STARTING SENTENCE4.mp3", 4.46f}, {"USE THE SHOVEL TO DIG THE SOIL .mp3", 3.8f}};
 constexpr const char* kTap = "tap button.mp3";
 constexpr const char* kPull = "Tree Pull Stand Up.mp3";
-constexpr Line kShovelIn{"shovel.mp3", 0.7f}, kShovelOut{"shovel.mp3", 0.4f};
-constexpr Line kSoilDump{"soil put.mp3", 0.3f};
+constexpr VoiceLine kShovelIn{"shovel.mp3", 0.7f}, kShovelOut{"shovel.mp3", 0.4f};
+constexpr VoiceLine kSoilDump{"soil put.mp3", 0.3f};
 constexpr const char* kSoilPut = "soil put.mp3";
 constexpr const char* kDigProperly = "DIG IT PROPERLY .mp3";
 constexpr float kChoosingWait = 3.7f;
-constexpr Line kChoosing[] = {{"TAKE A PLANT AND PUT IT IN THE SOIL .mp3", 2.5f},
+constexpr VoiceLine kChoosing[] = {{"TAKE A PLANT AND PUT IT IN THE SOIL .mp3", 2.5f},
                               {"YOU CAN CHOOSE YOUR FAVORITE PLANT TO PUT IN THE SOIL .mp3", 3.81f}};
 constexpr const char* kWellDone = "WEL DONE .mp3";  // a random bit set
 constexpr const char* kGoodJob = "GOOD JOB .mp3";
 constexpr const char* kPutTap = "put tap.mp3";
 constexpr float kThunderWait = 0.2f;
-constexpr Line kThunder{"thunderstorm.mp3", 3.96f};
+constexpr VoiceLine kThunder{"thunderstorm.mp3", 3.96f};
 constexpr float kCloudPromptWait = 1.5f;
-constexpr Line kCloudPrompt{"TAP EACH CLOUD TO RAIN .mp3", 2.61f};
+constexpr VoiceLine kCloudPrompt{"TAP EACH CLOUD TO RAIN .mp3", 2.61f};
 constexpr const char* kRainSound = "Rain.mp3";
 constexpr const char* kRaining = "LOOK IT'S RAINING .mp3";
-constexpr Line kGrowSound{"plant grow.mp3", 0.5f};
+constexpr VoiceLine kGrowSound{"plant grow.mp3", 0.5f};
 constexpr float kGrowSoundRest = 1.5f;
 constexpr unsigned kGrowSounds = 5;
 constexpr float kLastWait = 1.0f, kLastRest = 1.0f;
-constexpr Line kLastLine{"LAST SENTENCE4 .mp3", 1.51f};
+constexpr VoiceLine kLastLine{"LAST SENTENCE4 .mp3", 1.51f};
 
 // --- pictures and files ------------------------------------------------------------------------
 constexpr const char* kSoilPicture = "View4_big-sand.png";
@@ -480,7 +479,7 @@ void New_Plant_View::buildObjects() {
 
 void New_Plant_View::speakOpening() {
     std::vector<A> steps{delay(kOpeningWait)};
-    for (const Line& l : kOpening) steps.push_back(SoundAction::create(l.file, l.seconds));
+    for (const VoiceLine& l : kOpening) steps.push_back(SoundAction::create(l));
     runAction(tagged(seqList(std::move(steps)), kOpeningTag));
 }
 
@@ -536,12 +535,12 @@ void New_Plant_View::stroke(int n) {
         moveTo(kLiftTime, at(kStrokeLift)),
         moveTo(kTipTime, at(kStrokeTip)),
         moveTo(kInTime, at(kStrokeIn)),
-        spawn(moveBy(kScoopTime, kScoop), SoundAction::create(kShovelIn.file, kShovelIn.seconds)),
-        spawn(moveBy(kScoopBackTime, -kScoop), SoundAction::create(kShovelOut.file, kShovelOut.seconds)),
+        spawn(moveBy(kScoopTime, kScoop), SoundAction::create(kShovelIn)),
+        spawn(moveBy(kScoopBackTime, -kScoop), SoundAction::create(kShovelOut)),
         ImageChange::create(kShovelDirty, 0),
         delay(kDirtyWait),
         jumpTo(kThrowTime, at(s.dump), kThrowHeight, 1),
-        spawn(ImageChange::create(kShovelPicture, 0), SoundAction::create(kSoilDump.file, kSoilDump.seconds)),
+        spawn(ImageChange::create(kShovelPicture, 0), SoundAction::create(kSoilDump)),
         delay(kThrowRest),
         moveTo(kHomeTime, at(kShovelAt)),
     };
@@ -579,7 +578,7 @@ void New_Plant_View::strokeThreeExtras() {
         shovelArrow_ = nullptr;
     }
     std::vector<A> lines{delay(kChoosingWait)};
-    for (const Line& l : kChoosing) lines.push_back(SoundAction::create(l.file, l.seconds));
+    for (const VoiceLine& l : kChoosing) lines.push_back(SoundAction::create(l));
     runAction(seqList(std::move(lines)));
     for (size_t i = 0; i < treeArrows_.size(); ++i) {
         sk::Sprite* arrow = treeArrows_[i].get();
@@ -811,13 +810,13 @@ void New_Plant_View::storm() {
                          })));
     }
     if (rainSky_) rainSky_->runAction(repeat(seq(fadeTo(kFlash, 0), fadeTo(kFlash, 255)), kFlashes));
-    runAction(seq(delay(kThunderWait), SoundAction::create(kThunder.file, kThunder.seconds)));
+    runAction(seq(delay(kThunderWait), SoundAction::create(kThunder)));
     if (cloudArrow_) {
         sk::Sprite* arrow = cloudArrow_.get();
         arrow->runAction(seq(delay(kCloudArrowWait), show(),
                              call([arrow] { arrow->runAction(bounceBetween(kCloudArrowBack, kCloudArrowAt)); })));
     }
-    runAction(seq(delay(kCloudPromptWait), SoundAction::create(kCloudPrompt.file, kCloudPrompt.seconds)));
+    runAction(seq(delay(kCloudPromptWait), SoundAction::create(kCloudPrompt)));
 }
 
 // --- touch ended -------------------------------------------------------------------------------
@@ -868,7 +867,7 @@ void New_Plant_View::grow() {
         for (int f = kGrowFirst; f <= kGrowLast; ++f) frames.push_back(numbered(kTreeFormat, tree_type, f));
         plantedTree_->runAction(seq(animate(frames, kGrowFrame), call([this] { StopRain(); })));
     }
-    runAction(repeat(seq(SoundAction::create(kGrowSound.file, kGrowSound.seconds), delay(kGrowSoundRest)), kGrowSounds));
+    runAction(repeat(seq(SoundAction::create(kGrowSound), delay(kGrowSoundRest)), kGrowSounds));
     if (celebration_) celebration_->ResetParticle(false, at(kGrowBurstAt), kGrowBurstDelay);
     sk::log("cloud done");
 }
@@ -886,7 +885,7 @@ void New_Plant_View::StopRain() {
         clouds_[i]->runAction(seq(delay(kCloudsBackWait), moveTo(kCloudsBackTime, at(kCloudStart[i]))));
     }
     if (rainSky_) rainSky_->runAction(seq(delay(kSkyClearWait), fadeTo(kSkyClearTime, 0)));
-    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine.file, kLastLine.seconds), delay(kLastRest),
+    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kLastRest),
                   call([this] { pandacall(); })));
 }
 

@@ -40,21 +40,20 @@ constexpr float kKeyBackDelay = 1.5f;
 constexpr float kKeyBackAgain = 5.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
-struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
-constexpr Line kOpening{"STARTING SENTENCE3.mp3", 7.0f};
+constexpr VoiceLine kOpening{"STARTING SENTENCE3.mp3", 7.0f};
 constexpr const char* kDustTap = "dust Tap.mp3";
 constexpr const char* kArmMove = "Robot Right-Left Hand Move.mp3";
 constexpr float kArmMoveStep = 0.5f;
 constexpr float kPutSoundWait = 0.2f;
-constexpr Line kPutSound{"put inside.mp3", 0.1f};
+constexpr VoiceLine kPutSound{"put inside.mp3", 0.1f};
 constexpr const char* kDoorSound[2] = {"idle_open_right_hand.mp3", "idle_open_Left_hand.mp3"};  // [left]
 constexpr const char* kCleanSound = "dust_clean.mp3";
 // A compliment by a random number mod 5; the last slot says nothing.
 constexpr const char* kCompliments[5] = {"GOOD JOB .mp3", "WEL DONE .mp3", "YOU DOING GREAT .mp3", "JUST SOME MORE .mp3",
                                          nullptr};
 constexpr float kLastWait = 2.5f, kEndWait = 1.0f;
-constexpr Line kLastLine{"LAST SENTENCE3 .mp3", 4.3f};
+constexpr VoiceLine kLastLine{"LAST SENTENCE3 .mp3", 4.3f};
 
 // --- the robot ---------------------------------------------------------------------------------
 constexpr const char* kRobotJson = "robot front_view_3.json";
@@ -276,7 +275,7 @@ bool View_3::init() {
     hints_ = HintAnimation::create();
     if (hints_) addChild(hints_.get(), 100);
 
-    runAction(seq(delay(kOpeningWait), SoundAction::create(kOpening.file, kOpening.seconds)));
+    runAction(seq(delay(kOpeningWait), SoundAction::create(kOpening)));
 
     buildHandHint();
     buildBackdrop();
@@ -557,7 +556,7 @@ void View_3::put(int i, Vec2 at) {
     if (left) move_to_robot_lest_work_left(at, i);
     else move_to_robot_lest_work_right(at, i);
     scheduleOnce(&View_3::Appricition, kComplimentAfterPut);
-    runAction(seq(delay(kPutSoundWait), SoundAction::create(kPutSound.file, kPutSound.seconds)));
+    runAction(seq(delay(kPutSoundWait), SoundAction::create(kPutSound)));
     if (SkeletonSprite* inner = innerDust(i)) inner->runAction(seq(delay(kInnerShowAfterPut), show()));
     if (celebration_ && doorArea_) celebration_->ResetParticle(false, doorArea_->getPosition(), kBurstAfterPut);
     scheduleOnce(&View_3::mange_durt_touch, kDustFreeAfterPut);
@@ -785,7 +784,7 @@ void View_3::view_complete() {
     for (int& s : dust_state) s = kDone;
     if (auto* panel = dynamic_cast<SettingPanal*>(setting.get())) panel->zoom_next();
     if (celebration_) celebration_->ResetParticle(true, atDesign(kCelebrationAt.x, kCelebrationAt.y), kCelebrationDelay);
-    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine.file, kLastLine.seconds), delay(kEndWait),
+    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kEndWait),
                   call([this] { last_screen_open(); })));
     sk::log("hello");
 }

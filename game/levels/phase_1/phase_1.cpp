@@ -36,22 +36,21 @@ constexpr float kKeyBackDelay = 5.0f;
 constexpr float kKeyBackAgain = 3.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
-struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
 constexpr int kOpeningTag = 1;  // the opening's action on the layer
-constexpr Line kOpening[] = {{"STARTING SENTECE.mp3", 7.77f}, {"PRESS THE GREEN BUTTON.mp3", 1.51f}};
+constexpr VoiceLine kOpening[] = {{"STARTING SENTECE.mp3", 7.77f}, {"PRESS THE GREEN BUTTON.mp3", 1.51f}};
 constexpr const char* kSteeringPrompt = "MOVE THE STEERING LEFT OR RIGHT TO COLLECT THE GARBAGE .mp3";
 constexpr const char* kGreenTap = "Green Button Tap.mp3";
 constexpr const char* kHandleSound = "Handle move down.mp3";
 constexpr const char* kHorn = "Boat Horn.mp3";
 constexpr const char* kWheelSound = "Boa Wheel move Left & Right.mp3";
-constexpr Line kGarbageOut{"When dust go outside.mp3", 2.0f};
+constexpr VoiceLine kGarbageOut{"When dust go outside.mp3", 2.0f};
 constexpr float kGarbageOutWait = 2.0f;
-constexpr Line kBeltSound{"Boat Belt Move When Dust Pick.mp3", 3.0f};
+constexpr VoiceLine kBeltSound{"Boat Belt Move When Dust Pick.mp3", 3.0f};
 // A cheer by a random number mod 4; the last slot says nothing.
 constexpr const char* kCheers[4] = {"GOOD GOING .mp3", "WELL DONE .mp3", "SUOERB JOB .mp3", nullptr};
 constexpr float kLastWait = 2.5f;
-constexpr Line kLastLine{"LAST SENTENCE1 .mp3", 4.3f};
+constexpr VoiceLine kLastLine{"LAST SENTENCE1 .mp3", 4.3f};
 
 // --- pictures ----------------------------------------------------------------------------------
 constexpr const char* kGreenOff = "phase_1_green_off-.png";
@@ -361,7 +360,7 @@ void phase_1::buildBackdrop() {
 
 void phase_1::speakOpening() {
     std::vector<A> steps{delay(kOpeningWait)};
-    for (const Line& l : kOpening) steps.push_back(SoundAction::create(l.file, l.seconds));
+    for (const VoiceLine& l : kOpening) steps.push_back(SoundAction::create(l));
     runAction(tagged(seqList(std::move(steps)), kOpeningTag));
 }
 
@@ -569,7 +568,7 @@ void phase_1::creategarbage(float) {
     const GarbagePath& path = kGarbagePaths[sk::random32() % 2];
     piece->setPosition(atDesign(path.from.x, path.from.y));
     piece->runAction(spawn(moveTo(kGarbageTravel, atDesign(path.to.x, path.to.y)), scaleTo(kGarbageGrow, POSX(), POSY())));
-    piece->runAction(seq(delay(kGarbageOutWait), SoundAction::create(kGarbageOut.file, kGarbageOut.seconds)));
+    piece->runAction(seq(delay(kGarbageOutWait), SoundAction::create(kGarbageOut)));
 }
 
 void phase_1::update(float) {
@@ -599,7 +598,7 @@ void phase_1::collect(sk::Sprite* piece) {
         std::vector<std::string> frames(std::begin(kBeltFrames), std::end(kBeltFrames));
         belt_->stopAllActions();
         belt_->runAction(seq(delay(kBeltDelay),
-                             spawn(animate(frames, kBeltFrame), SoundAction::create(kBeltSound.file, kBeltSound.seconds))));
+                             spawn(animate(frames, kBeltFrame), SoundAction::create(kBeltSound))));
     }
 }
 
@@ -621,7 +620,7 @@ void phase_1::levelComplete() {
         arm_->stopAllActions();
         arm_->runAction(skewTo(kArmBack, 0, 0));
     }
-    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine.file, kLastLine.seconds), call([this] { last_screen_open(); })));
+    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 }
 
 void phase_1::last_screen_open() {

@@ -36,15 +36,14 @@ constexpr float kKeyBackAgain = 3.0f;
 constexpr float kPushLock = 0.5f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
-struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f;
 constexpr int kOpeningTag = 1;  // the opening's action on the layer
-constexpr Line kOpening[] = {{"STARTING SENTENCE2.mp3", 4.3f},
+constexpr VoiceLine kOpening[] = {{"STARTING SENTENCE2.mp3", 4.3f},
                              {"MOVE THE LEVER UP AND DOWN TO FILL WATER IN THE WATER TANK .mp3", 5.03f}};
 constexpr float kFullTankWait = 0.5f;
-constexpr Line kFullTankLine{"NOW LET'S WATER ALL THE PLANTS 1 BY 1.mp3", 4.3f};
+constexpr VoiceLine kFullTankLine{"NOW LET'S WATER ALL THE PLANTS 1 BY 1.mp3", 4.3f};
 constexpr float kLastWait = 1.5f;
-constexpr Line kLastLine{"LAST SENTENCE2 .mp3", 5.5f};
+constexpr VoiceLine kLastLine{"LAST SENTENCE2 .mp3", 5.5f};
 constexpr const char* kPourSound = "water pour.mp3";
 constexpr const char* kPushSound = "Water Bottle Handle Push.mp3";
 constexpr const char* kDrainSound = "Water empty in bottle.mp3";
@@ -335,7 +334,7 @@ void phase_2::leverHint() {
 
 void phase_2::speakOpening() {
     std::vector<A> steps{delay(kOpeningWait)};
-    for (const Line& l : kOpening) steps.push_back(SoundAction::create(l.file, l.seconds));
+    for (const VoiceLine& l : kOpening) steps.push_back(SoundAction::create(l));
     runAction(tagged(seqList(std::move(steps)), kOpeningTag));
 }
 
@@ -465,7 +464,7 @@ void phase_2::pushLever() {
         // A child who pumps quickly fills the tank while the opening still speaks; its lever
         // instruction is done with, and two voice lines must not talk at once.
         stopActionByTag(kOpeningTag);
-        runAction(seq(delay(kFullTankWait), SoundAction::create(kFullTankLine.file, kFullTankLine.seconds)));
+        runAction(seq(delay(kFullTankWait), SoundAction::create(kFullTankLine)));
     }
 }
 
@@ -610,7 +609,7 @@ void phase_2::ViewCompleted(float) {
     }
     completed = true;
     if (celebration_ && plants_[0]) celebration_->ResetParticle(true, plants_[0]->getPosition(), kCelebrationDelay);
-    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine.file, kLastLine.seconds), call([this] { last_screen_open(); })));
+    runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 
     // The shower is let go; its watering ticks end with it, so no drain sound talks over the
     // last voice line while the finger is still down.

@@ -37,13 +37,12 @@ constexpr float kKeyBackAgain = 3.0f;
 constexpr float kGrabLock = 0.2f, kReleaseLock = 1.1f, kDoneLock = 2.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
-struct Line { const char* file; float seconds; };
 constexpr float kOpeningWait = 0.5f, kBetweenLines = 0.5f;
 constexpr int kOpeningTag = 1;  // the opening's action on the layer
-constexpr Line kOpening[] = {{"STARTING SENTENCE5.mp3", 5.0f}, {"TAP THE RED BUTON.mp3", 4.0f}};
-constexpr Line kRobotEntry{"Robot Entry.mp3", 3.0f};
-constexpr Line kGlassPrompt{"NOW LET'S CLEAN THE GLASS.mp3", 4.0f};
-constexpr Line kLastLine{"LAST SENTENCE5 .mp3", 5.0f};
+constexpr VoiceLine kOpening[] = {{"STARTING SENTENCE5.mp3", 5.0f}, {"TAP THE RED BUTON.mp3", 4.0f}};
+constexpr VoiceLine kRobotEntry{"Robot Entry.mp3", 3.0f};
+constexpr VoiceLine kGlassPrompt{"NOW LET'S CLEAN THE GLASS.mp3", 4.0f};
+constexpr VoiceLine kLastLine{"LAST SENTENCE5 .mp3", 5.0f};
 constexpr float kPromptWait = 1.0f, kLastWait = 1.0f;
 constexpr const char* kButtonTap = "Red button Tap.mp3";
 constexpr const char* kHeliSound = "Helicopter.mp3";
@@ -404,13 +403,13 @@ void phase_5::buildBackdrop() {
 
 void phase_5::robotEntry() {
     if (!robot_) return;
-    robot_->runAction(seq(delay(kEntryWait), spawn(SoundAction::create(kRobotEntry.file, kRobotEntry.seconds),
+    robot_->runAction(seq(delay(kEntryWait), spawn(SoundAction::create(kRobotEntry),
                                                    elasticOut(moveTo(kEntryMove, atDesign(kRobotDown.x, kRobotDown.y))))));
 }
 
 void phase_5::speakOpening() {
-    runAction(tagged(seq(delay(kOpeningWait), SoundAction::create(kOpening[0].file, kOpening[0].seconds), delay(kBetweenLines),
-                         SoundAction::create(kOpening[1].file, kOpening[1].seconds)),
+    runAction(tagged(seq(delay(kOpeningWait), SoundAction::create(kOpening[0]), delay(kBetweenLines),
+                         SoundAction::create(kOpening[1])),
                      kOpeningTag));
 }
 
@@ -636,7 +635,7 @@ void phase_5::partical_heli(float) {
         scheduleOnce(&phase_5::shine_part, kShineDelay);
         if (panel_) panel_->zoom_next();
         if (celebration_) celebration_->ResetParticle(true, atDesign(kCentre.x, kCentre.y), kCelebrationDelay);
-        runAction(seq(delay(kLastWait), SoundAction::create(kLastLine.file, kLastLine.seconds), call([this] { last_screen_open(); })));
+        runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
     }
 }
 
@@ -648,7 +647,7 @@ void phase_5::change_value(float) {
         arrow_->runAction(forever(seq(moveTo(kArrowTravel, atDesign(kArrowTop.x, kArrowTop.y)), fadeOut(kArrowOut),
                                       moveTo(kArrowTravel, atDesign(kArrowBottom.x, kArrowBottom.y)), fadeIn(kArrowIn))));
     }
-    runAction(seq(delay(kPromptWait), SoundAction::create(kGlassPrompt.file, kGlassPrompt.seconds)));
+    runAction(seq(delay(kPromptWait), SoundAction::create(kGlassPrompt)));
 }
 
 void phase_5::start_action_bubble(float) {
