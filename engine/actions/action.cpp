@@ -17,12 +17,15 @@ void Action::stop() { target_ = nullptr; }
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
+    done_ = duration_ <= 0;
 }
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt < 0 ? 0 : dt;
     if (elapsed_ + kSlack >= duration_) elapsed_ = elapsed_ > duration_ ? elapsed_ : duration_;
     float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
+    // Decided before update(): an update that restarts this action sets it again.
+    done_ = elapsed_ >= duration_;
     update(t > 1 ? 1 : t);
 }
 

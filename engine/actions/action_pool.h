@@ -1,0 +1,18 @@
+// Memory for actions. An action tree is made in one burst (the children, then the sequence or
+// spawn around them, then the repeat) and then stepped every frame for a long time; from the
+// general heap its objects land between nodes, vectors and strings, so each step walks from one
+// cache line to another far away. Here they come from their own chunks, one after another, so a
+// tree made at once sits in one block. Freed memory is kept per size for the next action; it is
+// never given back while the process runs. Under AddressSanitizer the general heap is used, so
+// a use after free of an action is still caught.
+#pragma once
+#include <cstddef>
+
+namespace sk::actionpool {
+
+/// Memory for an action object or its inline parts; any thread (one lock).
+void* allocate(size_t bytes);
+/// Gives back what allocate(bytes) returned, with the same size.
+void release(void* p, size_t bytes);
+
+}  // namespace sk::actionpool
