@@ -59,8 +59,18 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    // Final: interval actions differ only in update(t), so composites can call it directly.
-    void step(float dt) final;
+    // Final and inline: interval actions differ only in update(t), so a repeat steps its inner
+    // action without a call.
+    void step(float dt) final {
+        // Frame times are sums of 1/60 s steps; an action of 0.5 s must end on frame 30, not 31.
+        constexpr float kSlack = 1e-4f;
+        elapsed_ += dt < 0 ? 0 : dt;
+        if (elapsed_ + kSlack >= duration_) elapsed_ = elapsed_ > duration_ ? elapsed_ : duration_;
+        float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
+        // Decided before update(): an update that restarts this action sets it again.
+        done_ = elapsed_ >= duration_;
+        update(t > 1 ? 1 : t);
+    }
     float getElapsed() const { return elapsed_; }
     void setDuration(float d) {
         duration_ = d < 0 ? 0 : d;

@@ -15,4 +15,20 @@ void* allocate(size_t bytes);
 /// Gives back what allocate(bytes) returned, with the same size.
 void release(void* p, size_t bytes);
 
+/// For the vectors that belong to actions (a sequence's steps, a node's running actions), so
+/// they sit in the same block as the actions they list.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(actionpool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { actionpool::release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const Allocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const Allocator<U>&) const { return false; }
+};
+
 }  // namespace sk::actionpool

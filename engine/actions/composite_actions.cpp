@@ -15,7 +15,7 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 
 // --- sequence -------------------------------------------------------------------------------
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
-    std::vector<Step> steps;
+    std::vector<Step, actionpool::Allocator<Step>> steps;
     float total = 0;
     for (auto& a : actions) {
         if (!a) continue;

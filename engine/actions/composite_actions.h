@@ -28,7 +28,7 @@ private:
         float start, end;  // cumulative times
         float invLength;   // 1 / (end - start), 0 for an instant step
     };
-    std::vector<Step> steps_;  // one array: a step touches one allocation, not two
+    std::vector<Step, actionpool::Allocator<Step>> steps_;  // next to the steps' actions
     size_t current_ = 0;
     bool currentStarted_ = false;
     // The running step, copied out of steps_ when it starts: most frames stay inside it and
