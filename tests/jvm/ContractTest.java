@@ -51,7 +51,7 @@ public class ContractTest {
         check("title screen reached", traceHas("scene Main_Screen"));
         if (lacking) {
             check("missing method skipped and logged",
-                  traceHas("log [jni] static method " + ACTIVITY + ".showMore()L" + ACTIVITY + "; not found"));
+                  logged("[jni] static method " + ACTIVITY + ".showMore()L" + ACTIVITY + "; not found"));
         }
 
         // Back key on the title screen (enabled after 3 s): the host's getInstance.
@@ -84,23 +84,23 @@ public class ContractTest {
         Thread ui = new Thread(() -> AndroidJNI.ScaleMyView("49"));
         ui.start();
         ui.join();
-        check("callback from another thread not run before the next frame", !traceHas("log 49 View Scale"));
+        check("callback from another thread not run before the next frame", !logged("49 View Scale"));
         frames(1);
-        check("queued view scale applied on the next frame", traceHas("log 49 View Scale"));
+        check("queued view scale applied on the next frame", logged("49 View Scale"));
         AndroidJNI.ScaleMyView("abc");
-        check("view scale without digits reads 0", traceHas("log 0 View Scale"));
+        check("view scale without digits reads 0", logged("0 View Scale"));
         AndroidJNI.ScaleMyView("99999999999999999999");
-        check("huge view scale clamps", traceHas("log 2147483647 View Scale"));
+        check("huge view scale clamps", logged("2147483647 View Scale"));
 
         // Rewarded video: notice shown, flag persisted and flushed.
         AndroidJNI.isAdColonyAdAvailable();
-        check("ad available notice", traceHas("log [messagebox] AdColony ad Available: AdColony ad Available"));
+        check("ad available notice", logged("[messagebox] AdColony ad Available: AdColony ad Available"));
         check("ad available stored", storeHas("bool isAdColonyAdAvailable=1"));
         AndroidJNI.AdColonyVideoShown();
-        check("video shown notice", traceHas("log [messagebox] AdColony Video Compelte: AdColony Video Compelte"));
+        check("video shown notice", logged("[messagebox] AdColony Video Compelte: AdColony Video Compelte"));
         check("video shown stored", storeHas("bool isAdColonyAdAvailable=0"));
         AndroidJNI.saveShareCallback();
-        check("share done logged", traceHas("log Sharing Done"));
+        check("share done logged", logged("Sharing Done"));
 
         // Analytics forwarding: the native hands each call back to the host class.
         HostCalls.clear();
@@ -118,7 +118,7 @@ public class ContractTest {
         check("analytics calls forwarded: " + HostCalls.snapshot(), HostCalls.snapshot().equals(forwarded));
         if (lacking) {
             check("missing analytics method logged",
-                  traceHas("log [GoogleAnalyticsJni] Failed to find static method of setCustomDimension"));
+                  logged("[GoogleAnalyticsJni] Failed to find static method of setCustomDimension"));
         }
 
         // Background and foreground, then the GL context re-created: no second launch.
@@ -154,6 +154,20 @@ public class ContractTest {
                 boolean all = true;
                 for (String p : parts) all &= line.contains(p);
                 if (all) return true;
+            }
+        } catch (IOException e) {
+            System.out.println("cannot read " + traceFile + ": " + e);
+        }
+        return false;
+    }
+
+    /** The trace has the log line `text`, as the trace format writes it: <seconds> log "<text>". */
+    static boolean logged(String text) {
+        String quoted = " log \"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+        try {
+            for (String line : Files.readAllLines(traceFile)) {
+                int space = line.indexOf(' ');
+                if (space > 0 && line.substring(space).equals(quoted)) return true;
             }
         } catch (IOException e) {
             System.out.println("cannot read " + traceFile + ": " + e);
