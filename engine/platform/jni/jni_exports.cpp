@@ -9,6 +9,7 @@
 // application's entry table. No C++ exception leaves these functions.
 #include "engine/audio/host/host_audio.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/platform/jni/gl_renderer_choice.h"
 #include "engine/platform/jni/jni_host.h"
@@ -44,6 +45,8 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     guarded("load", [&] {
         sk::jni::installTraceFileFromEnvironment();
+        // A test host asks for the runner's --seed this way, to compare the two runs.
+        if (const char* seed = std::getenv("SK_SEED"); seed && *seed) sk::seedRandom(std::strtoull(seed, nullptr, 10));
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
         sk::jni::installHostLogSink();
         sk::host::setCurrentHost(&gHost);
@@ -182,8 +185,9 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnSurfaceCha
 
 JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeRender(JNIEnv*, jclass, jfloat dt) {
     guarded("nativeRender", [&] {
-        sk::jni::advanceTraceClock(dt);
+        // A frame's lines carry the time it started at, as the runner's trace does.
         if (gEntry.frame) gEntry.frame(dt);
+        sk::jni::advanceTraceClock(dt);
     });
 }
 
