@@ -24,7 +24,7 @@ class SdlAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        savedRoot_ = sk::files::assetRoot();
+        savedRoot_ = sk::files::assetSource();
         sk::files::setAssetRoot(std::string(SK_TEST_FIXTURES) + "/audio");
         sk::setLogToStderr(false);
         sk::setLogSink([this](const std::string& l) { logs_.push_back(l); });
@@ -35,7 +35,7 @@ protected:
         sk::trace::setSink(nullptr);
         sk::setLogSink(nullptr);
         sk::setLogToStderr(true);
-        sk::files::setAssetRoot(savedRoot_);
+        sk::files::setAssetSource(savedRoot_);
     }
     SdlMixerAudio& open(int channels = 8) {
         SdlMixerAudio::Options o;
@@ -55,7 +55,7 @@ protected:
         return true;
     }
     std::unique_ptr<SdlMixerAudio> audio_;
-    std::string savedRoot_;
+    std::shared_ptr<const sk::files::AssetSource> savedRoot_;
     std::vector<std::string> logs_, traces_;
 };
 

@@ -54,10 +54,9 @@ Mix_Chunk* SdlMixerAudio::chunk(const std::string& file) {
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
-    if (!files::assetExists(file)) {
-        files::reportMissingAsset(file);
-    } else {
-        c = Mix_LoadWAV(files::assetPath(file).c_str());
+    if (auto bytes = files::readAsset(file)) {
+        // A chunk is decoded whole here, so the bytes may go once it is loaded.
+        c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), (int)bytes->size()), 1);
         if (!c) log("[audio] cannot decode \"%s\": %s", file.c_str(), Mix_GetError());
     }
     // A file that fails is remembered too, so a missing sound is reported once, not every play.
@@ -191,11 +190,11 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         music_ = nullptr;
     }
     musicPaused_ = false;
-    if (!files::assetExists(file)) {
-        files::reportMissingAsset(file);
-        return;
-    }
-    music_ = Mix_LoadMUS(files::assetPath(file).c_str());
+    auto bytes = files::readAsset(file);
+    if (!bytes) return;
+    // Music is decoded while it plays, straight from these bytes: they live as long as music_.
+    musicBytes_ = std::move(*bytes);
+    music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(musicBytes_.data(), (int)musicBytes_.size()), 1);
     if (!music_) {
         log("[audio] cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
         return;

@@ -87,6 +87,7 @@ private:
     std::vector<Channel> channels_;
     std::map<std::string, Mix_Chunk*> chunks_;
     Mix_Music* music_ = nullptr;
+    std::vector<uint8_t> musicBytes_;  // what music_ streams from
     bool musicPaused_ = false;
     float effectsVolume_ = 1, musicVolume_ = 1;
     uint64_t plays_ = 0;
