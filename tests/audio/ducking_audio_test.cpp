@@ -21,7 +21,7 @@ constexpr float kDuck = DuckingAudio::kDuck;
 class DuckingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedRoot_ = sk::files::assetRoot();
+        savedRoot_ = sk::files::assetSource();
         sk::files::setAssetRoot(std::string(SK_TEST_FIXTURES) + "/audio");
         sk::setLogToStderr(false);
         sk::setLogSink([this](const std::string& l) { logs_.push_back(l); });
@@ -34,7 +34,7 @@ protected:
         duck_.reset();
         sk::setLogSink(nullptr);
         sk::setLogToStderr(true);
-        sk::files::setAssetRoot(savedRoot_);
+        sk::files::setAssetSource(savedRoot_);
     }
     void seconds(double s) {
         for (int i = 0; i < (int)(s * 60 + 0.5); ++i) duck_->update(1.0f / 60);
@@ -42,7 +42,7 @@ protected:
     float music() const { return rec_->backgroundMusicVolume(); }
     std::unique_ptr<DuckingAudio> duck_;
     RecordingAudio* rec_ = nullptr;
-    std::string savedRoot_;
+    std::shared_ptr<const sk::files::AssetSource> savedRoot_;
     std::vector<std::string> logs_;
 };
 
