@@ -21,7 +21,8 @@ import org.stagekit.lib.StagekitSound;
  */
 public class SoundReplayTest extends JvmTestKit {
     static final String[] SOUND_KINDS = {"sound.play", "sound.stop", "sound.stopall", "sound.pauseall",
-                                         "sound.resumeall", "music.play", "music.stop", "volume.effects", "volume.music"};
+                                         "sound.resumeall", "music.play", "music.stop", "volume.effects", "volume.effect",
+                                         "volume.music"};
 
     public static void main(String[] args) throws Exception {
         Path runner = Paths.get(args[1]), replay = Paths.get(args[2]);
@@ -89,6 +90,10 @@ public class SoundReplayTest extends JvmTestKit {
                 case "music.play" -> out.add("music " + f.substring(f.indexOf("file=") + 5) + " loop=" + field(f, "loop"));
                 case "music.stop" -> out.add("music stop");
                 case "volume.effects" -> out.add("effects volume " + f);
+                case "volume.effect" -> {
+                    String id = field(f, "id");
+                    if (live.contains(id)) out.add("volume " + files.get(id) + " " + field(f, "volume"));
+                }
                 case "volume.music" -> out.add("music volume " + f);
                 default -> { }
             }
@@ -121,6 +126,10 @@ public class SoundReplayTest extends JvmTestKit {
                 case "resumeAllEffects" -> out.add("resumeall");
                 case "stopMusic" -> out.add("music stop");
                 case "setEffectsVolume" -> out.add("effects volume " + inside);
+                case "setEffectVolume" -> {
+                    String[] p = inside.split(",");
+                    out.add("volume " + files.get(p[0]) + " " + p[1]);
+                }
                 case "setMusicVolume" -> out.add("music volume " + inside);
                 default -> { }
             }

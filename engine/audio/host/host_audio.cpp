@@ -94,6 +94,13 @@ void HostAudio::setEffectsVolume(float v) {
     request("setEffectsVolume", "(F)V", {effectsVolume_});
 }
 
+void HostAudio::setEffectVolume(SoundId id, float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    audio_trace::effectVolume(id, v);
+    auto it = effects_.find(id);
+    if (it != effects_.end()) request("setEffectVolume", "(IF)V", {it->second.hostId, v});
+}
+
 void HostAudio::playBackgroundMusic(const std::string& file, bool loop) {
     if (!files::assetExists(file)) files::reportMissingAsset(file);
     musicPlaying_ = true;

@@ -15,6 +15,8 @@
 //   preloadEffect(String)V      playEffect(String, boolean)I -> host id, > 0
 //   stopEffect(I)V  pauseEffect(I)V  resumeEffect(I)V
 //   stopAllEffects()V  pauseAllEffects()V  resumeAllEffects()V  setEffectsVolume(F)V
+//   setEffectVolume(IF)V        one effect's own volume; the host plays it at that times the
+//                               effects volume (on a SoundPool, the stream's volume)
 //   playMusic(String, boolean)V  stopMusic()V  pauseMusic()V  resumeMusic()V  setMusicVolume(F)V
 #pragma once
 #include "engine/audio/audio.h"
@@ -41,6 +43,7 @@ public:
     void preloadEffect(const std::string& file) override;
     void setEffectsVolume(float v) override;
     float effectsVolume() const override { return effectsVolume_; }
+    void setEffectVolume(SoundId id, float v) override;
 
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;

@@ -32,6 +32,8 @@ public class StagekitSound {
     public static void pauseAllEffects() { record("pauseAllEffects"); }
     public static void resumeAllEffects() { record("resumeAllEffects"); }
     public static void setEffectsVolume(float volume) { record("setEffectsVolume", volume); }
+    /** One effect's own volume: it plays at this times the effects volume. */
+    public static void setEffectVolume(int hostId, float volume) { record("setEffectVolume", hostId, volume); }
 
     public static void playMusic(String file, boolean loop) { record("playMusic", file, loop); }
     public static void stopMusic() { record("stopMusic"); }
