@@ -15,9 +15,17 @@ import java.net.URL;
  * byte more tells the library it was cut), a failure is status 0 with an error text.
  */
 public class StagekitHttp {
+    private static int requests = 0;
+
+    /** How many GETs the library has handed over. */
+    public static synchronized int requests() { return requests; }
+
     public static void get(long ticket, String url, int connectTimeoutMs, int totalTimeoutMs, int maxBodyBytes) {
         Thread worker = new Thread(() -> fetch(ticket, url, connectTimeoutMs, totalTimeoutMs, maxBodyBytes),
                                    "stagekit-http-" + ticket);
+        synchronized (StagekitHttp.class) {
+            requests++;
+        }
         worker.setDaemon(true);
         worker.start();
     }
@@ -68,5 +76,6 @@ public class StagekitHttp {
         nativeReply(ticket, status < 0 ? 0 : status, body, cut, error);
     }
 
-    static native void nativeReply(long ticket, int status, byte[] body, boolean cutAtCap, String error);
+    /** The answer for a ticket, from any thread: status (0 when none was read), the body, whether it was cut. */
+    public static native void nativeReply(long ticket, int status, byte[] body, boolean cutAtCap, String error);
 }

@@ -12,10 +12,20 @@ import java.util.List;
 public class StagekitLog {
     private static final int MAX_LINES = 100_000;
     private static final List<String> lines = new ArrayList<>();
+    private static final List<String> threads = new ArrayList<>();
 
     public static void write(int level, String tag, String text) {
         synchronized (lines) {
-            if (lines.size() < MAX_LINES) lines.add(level + " " + tag + " " + text);
+            if (lines.size() >= MAX_LINES) return;
+            lines.add(level + " " + tag + " " + text);
+            threads.add(Thread.currentThread().getName());
+        }
+    }
+
+    /** The name of the thread each line arrived on, in the same order as lines(). */
+    public static List<String> threads() {
+        synchronized (lines) {
+            return new ArrayList<>(threads);
         }
     }
 
@@ -28,6 +38,7 @@ public class StagekitLog {
     public static void clear() {
         synchronized (lines) {
             lines.clear();
+            threads.clear();
         }
     }
 }
