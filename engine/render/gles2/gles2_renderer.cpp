@@ -269,6 +269,7 @@ void Gles2Renderer::applyProjection() {
 }
 
 void Gles2Renderer::beginFrame(int viewWidth, int viewHeight) {
+    keepTargetContents();  // targets drawn between frames (a level building its canvas)
     releasePending();
     if (!targets_.empty()) {
         log("[gles2] beginFrame with %d render target(s) still open; closing them", (int)targets_.size());
@@ -455,7 +456,8 @@ void Gles2Renderer::keepTargetContents() {
     if (drawnTargets_.empty()) return;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (const auto& t : drawnTargets_) {
-        if (!t->fbo || t->generation != generation_ || !t->texture) continue;
+        // A target only this list still holds is gone for everyone else: nothing to keep.
+        if (t->refCount() == 1 || !t->fbo || t->generation != generation_ || !t->texture) continue;
         Image& kept = t->texture->mutableImage();
         kept.width = t->width;
         kept.height = t->height;
