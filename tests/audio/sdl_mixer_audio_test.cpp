@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -178,6 +179,26 @@ TEST_F(SdlAudioTest, VolumesApplyToSoundsAlreadyPlayingAndLater) {
     a.setBackgroundMusicVolume(0.75f);
     a.playBackgroundMusic("short.mp3", true);
     EXPECT_FLOAT_EQ(a.mixerMusicVolume(), 0.75f);
+}
+
+// An effect's own volume multiplies the effects volume and survives changes of it; the next
+// sound on the same channel starts at its own volume 1 again.
+TEST_F(SdlAudioTest, AnEffectsOwnVolumeMultipliesTheEffectsVolume) {
+    SdlMixerAudio& a = open(1);
+    ASSERT_TRUE(audio_);
+    SoundId id = a.playEffect("long.mp3", false);
+    a.setEffectVolume(id, 0.5f);
+    EXPECT_NEAR(a.mixerVolume(id), 0.5f, 0.01f);
+    a.setEffectsVolume(0.5f);
+    EXPECT_NEAR(a.mixerVolume(id), 0.25f, 0.01f);
+    a.setEffectsVolume(1.0f);
+    EXPECT_NEAR(a.mixerVolume(id), 0.5f, 0.01f);
+    a.stopEffect(id);
+    a.setEffectVolume(id, 0.0f);  // stale: ignored
+    SoundId next = a.playEffect("long.mp3", false);
+    EXPECT_FLOAT_EQ(a.mixerVolume(next), 1.0f);
+    EXPECT_EQ(traces_.back(), "sound.play id=" + std::to_string(next) + " loop=0 file=\"long.mp3\"");
+    EXPECT_NE(std::find(traces_.begin(), traces_.end(), "volume.effect id=" + std::to_string(id) + " volume=0.50"), traces_.end());
 }
 
 TEST_F(SdlAudioTest, MusicPausesResumesStopsAndEndsWhenNotLooping) {

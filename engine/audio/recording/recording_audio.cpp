@@ -113,6 +113,19 @@ void RecordingAudio::setEffectsVolume(float v) {
     audio_trace::effectsVolume(effectsVolume_);
 }
 
+void RecordingAudio::setEffectVolume(SoundId id, float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    auto it = voices_.find(id);
+    if (it != voices_.end()) it->second.gain = v;
+    record({AudioEvent::EffectVolume, fileOf(id), id, false, v, 0});
+    audio_trace::effectVolume(id, v);
+}
+
+float RecordingAudio::heardVolume(SoundId id) const {
+    auto it = voices_.find(id);
+    return it == voices_.end() ? -1.0f : effectsVolume_ * it->second.gain;
+}
+
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     files::expectAsset(file);
     musicFile_ = file;

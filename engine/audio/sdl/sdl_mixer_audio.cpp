@@ -97,6 +97,7 @@ SoundId SdlMixerAudio::playEffect(const std::string& file, bool loop) {
     int ch = c ? freeChannel() : -1;
     if (c && ch < 0) log("[audio] every channel holds a looping sound; \"%s\" not played", file.c_str());
     if (ch >= 0) {
+        channels_[(size_t)ch].gain = 1;
         Mix_Volume(ch, mixVolume(effectsVolume_));
         if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0) {
             log("[audio] cannot play \"%s\": %s", file.c_str(), Mix_GetError());
@@ -154,8 +155,17 @@ bool SdlMixerAudio::isEffectPlaying(SoundId id) const {
 
 void SdlMixerAudio::setEffectsVolume(float v) {
     effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
-    Mix_Volume(-1, mixVolume(effectsVolume_));  // every channel, playing or not
+    // Every channel, playing or not, keeping each effect's own volume.
+    for (size_t i = 0; i < channels_.size(); ++i) Mix_Volume((int)i, mixVolume(effectsVolume_ * channels_[i].gain));
     audio_trace::effectsVolume(effectsVolume_);
+}
+
+void SdlMixerAudio::setEffectVolume(SoundId id, float v) {
+    audio_trace::effectVolume(id, std::clamp(v, 0.0f, 1.0f));
+    int ch = channelOf(id);
+    if (ch < 0) return;
+    channels_[(size_t)ch].gain = std::clamp(v, 0.0f, 1.0f);
+    Mix_Volume(ch, mixVolume(effectsVolume_ * channels_[(size_t)ch].gain));
 }
 
 float SdlMixerAudio::mixerVolume(SoundId id) const {
