@@ -7,6 +7,7 @@ import java.util.ArrayList;
 import java.util.List;
 import org.stagekit.lib.HostCalls;
 import org.stagekit.lib.StagekitGoogleAnalytics;
+import org.stagekit.lib.StagekitLog;
 import org.stagekit.lib.StagekitRenderer;
 
 /**
@@ -135,6 +136,55 @@ public class ContractTest {
         check("title screen view built", traceHas("analytics.hit screen=\"BRWK_MAIN_SCREEN\""));
         check("nothing sent off the machine", !traceHas("http.get"));
 
+        // Text crosses as real UTF-8 both ways: an emoji goes to the host and back unchanged, and
+        // the trace stays valid UTF-8.
+        HostCalls.clear();
+        String panda = "\u00e9cran \uD83D\uDC3C";
+        StagekitGoogleAnalytics.sendScreenJni(panda);
+        check("emoji forwarded unchanged: " + HostCalls.snapshot(),
+              HostCalls.snapshot().equals(List.of(ANALYTICS + ".sendScreen(\"" + panda + "\")")));
+        byte[] bytes = Files.readAllBytes(traceFile);
+        boolean valid = true;
+        try {
+            java.nio.charset.StandardCharsets.UTF_8.newDecoder().decode(java.nio.ByteBuffer.wrap(bytes));
+        } catch (java.nio.charset.CharacterCodingException e) {
+            valid = false;
+        }
+        check("trace is valid UTF-8 with the emoji in it", valid && traceHas("host.call", "args=[\"" + panda + "\"]"));
+
+        // Every trace line has its time; log lines are quoted.
+        boolean formed = true;
+        for (String line : Files.readAllLines(traceFile))
+            formed &= line.matches("[0-9]+\\.[0-9]{3} [a-z.]+( .*)?") && (!line.matches("[0-9.]+ log .*") || line.matches("[0-9.]+ log \".*\""));
+        check("every trace line is <seconds> <kind> <fields>, log lines quoted", formed);
+
+        // Logs through the host: the same lines as the trace, in order, with their tags apart.
+        List<String> traced = new ArrayList<>();
+        for (String line : Files.readAllLines(traceFile)) {
+            String[] p = line.split(" ", 3);
+            if (p[1].equals("log")) traced.add(unquote(p[2]));
+        }
+        List<String> hostLines = new ArrayList<>();
+        for (String l : StagekitLog.lines()) {
+            String[] p = l.split(" ", 3);
+            hostLines.add(p[1].equals("game") ? p[2] : "[" + p[1] + "] " + p[2]);
+        }
+        if (lacking) {
+            check("a throwing host log sink is switched off with one line",
+                  logged("[jni] org/stagekit/lib/StagekitLog.write threw an exception: host log sink off")
+                  && StagekitLog.lines().size() == 2);
+            check("missing playEffect: the effect is lost with a log line",
+                  logged("[jni] static method org/stagekit/lib/StagekitSound.playEffect(Ljava/lang/String;Z)I not found")
+                  && !traceHas("sound.play"));
+            check("throwing setMusicVolume: cleared and logged", logged("[jni] org/stagekit/lib/StagekitSound.setMusicVolume threw an exception")
+                  && org.stagekit.lib.StagekitSound.calls().contains("pauseMusic()"));
+        } else {
+            check("host log got every line in order (" + hostLines.size() + " lines)" + SoundReplayTest.firstDifference(traced, hostLines),
+                  hostLines.size() > 5 && hostLines.equals(traced));
+            check("lines carry their level and tag", StagekitLog.lines().contains("3 jni no current GL context: drawing with the null renderer")
+                  && StagekitLog.lines().contains("3 game 49 View Scale"));
+        }
+
         System.out.println(failures == 0 ? "contract: all checks passed" : "contract: " + failures + " check(s) failed");
         System.exit(failures == 0 ? 0 : 1);
     }
@@ -173,6 +223,21 @@ public class ContractTest {
             System.out.println("cannot read " + traceFile + ": " + e);
         }
         return false;
+    }
+
+    /** A trace field's text: the quotes off, \\" \\\\ and \\n read back. */
+    static String unquote(String quoted) {
+        StringBuilder b = new StringBuilder();
+        for (int i = 1; i < quoted.length() - 1; i++) {
+            char c = quoted.charAt(i);
+            if (c == '\\' && i + 1 < quoted.length() - 1) {
+                char d = quoted.charAt(++i);
+                b.append(d == 'n' ? '\n' : d);
+            } else {
+                b.append(c);
+            }
+        }
+        return b.toString();
     }
 
     static boolean storeHas(String record) {

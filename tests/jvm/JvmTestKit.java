@@ -144,5 +144,15 @@ public class JvmTestKit {
         }
     }
 
+    /** The trace has the log line `text` (written as: <seconds> log "<text>"). */
+    static boolean traceLogged(String text) {
+        String quoted = " log \"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+        for (String line : trace()) {
+            int space = line.indexOf(' ');
+            if (space > 0 && line.substring(space).equals(quoted)) return true;
+        }
+        return false;
+    }
+
     static String fmt(double v) { return String.format(Locale.ROOT, "%.2f", v); }
 }
