@@ -35,6 +35,8 @@ public:
     /// The renderer in use; a null renderer until a backend is set.
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
+    /// The audio engine the game talks to: the backend given to setAudio, wrapped in
+    /// DuckingAudio (effects and music lowered while a voice line plays).
     AudioEngine& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioEngine> a);
     TextureCache& textureCache() { return textures_; }
