@@ -150,7 +150,7 @@ bool readKeys(Reader& r, Timeline& t, const Json& keys, const std::string& what,
     if (!keys.is_array()) return r.fail(what + ": keys are not a list");
     float last = -1e30f;
     bool normalised = false, absolute = false;
-    float buf[4];
+    float buf[8];  // the widest key: two-colour light + dark
     for (const Json& key : keys) {
         if (!key.is_object()) return r.fail(what + ": a key is not an object");
         float time = num(key, "time", 0);
@@ -366,14 +366,23 @@ bool Reader::readRegion(Attachment& a, const std::string& key, const Json& j, st
         s.digits = intIn(*seq, "digits", 0, 0, 9);
         s.setup = intIn(*seq, "setup", 0, 0, 1000000);
         if (s.count <= 0) return why = "attachment '" + key + "': sequence without a count", false;
+        // Only the setup frame must exist; a missing other frame shows the setup one.
+        const int setup = std::min(s.setup, s.count - 1);
+        std::string setupPath;
         for (int i = 0; i < s.count; ++i) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%0*d", s.digits, s.start + i);
             const AtlasRegion* r = d.atlas.findRegion(a.path + buf);
-            if (!r) return why = "atlas has no region '" + a.path + buf + "' (attachment '" + key + "')", false;
-            s.regions.push_back((int)(r - d.atlas.regions.data()));
+            if (i == setup) {
+                setupPath = a.path + buf;
+                if (!r) return why = "atlas has no region '" + setupPath + "' (attachment '" + key + "')", false;
+            } else if (!r) {
+                skip("sequence frame '" + a.path + buf + "'");
+            }
+            s.regions.push_back(r ? (int)(r - d.atlas.regions.data()) : -1);
         }
-        a.atlasRegion = s.regions[std::min(s.setup, s.count - 1)];
+        a.path = setupPath;
+        a.atlasRegion = s.regions[setup];
         return true;
     }
     const AtlasRegion* r = d.atlas.findRegion(a.path);

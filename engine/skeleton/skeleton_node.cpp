@@ -123,9 +123,11 @@ void SkeletonNode::draw(Renderer& r, const Affine& world, uint8_t opacity) {
         if (slot.attachment < 0 || !slot.bone().active) continue;
         const Attachment& a = d.attachments[slot.attachment];
         if (!a.region || a.atlasRegion < 0) continue;
-        const int regionIndex = a.sequence.count > 0 && slot.sequenceIndex >= 0
-                                    ? a.sequence.regions[std::min(slot.sequenceIndex, a.sequence.count - 1)]
-                                    : a.atlasRegion;
+        int regionIndex = a.atlasRegion;
+        if (a.sequence.count > 0 && slot.sequenceIndex >= 0) {
+            int frame = a.sequence.regions[std::min(slot.sequenceIndex, a.sequence.count - 1)];
+            if (frame >= 0) regionIndex = frame;
+        }
         const AtlasRegion& region = d.atlas.regions[regionIndex];
         if (region.page >= (int)asset_->pages.size()) continue;
         Texture* tex = asset_->pages[region.page].get();
