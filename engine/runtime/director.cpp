@@ -1,4 +1,5 @@
 #include "engine/runtime/director.h"
+#include "engine/audio/ducking_audio.h"
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -15,7 +16,7 @@ Director& Director::get() {
     return d;
 }
 
-Director::Director() : renderer_(std::make_unique<NullRenderer>()), audio_(std::make_unique<RecordingAudio>()) {}
+Director::Director() : renderer_(std::make_unique<NullRenderer>()) { setAudio(nullptr); }
 
 // At process exit the scene goes first, while the lists its layers unregister from still exist.
 Director::~Director() { reset(); }
@@ -24,8 +25,9 @@ void Director::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
 }
 
+// Whatever the backend, effects and music go down under a voice line in one place.
 void Director::setAudio(std::unique_ptr<AudioEngine> a) {
-    audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>();
+    audio_ = std::make_unique<DuckingAudio>(a ? std::move(a) : std::make_unique<RecordingAudio>());
 }
 
 void Director::setFrameSize(float width, float height) {
@@ -276,6 +278,11 @@ void Director::dispatchTouch(TouchPhase phase, const Touch& t) {
     }
 }
 
+void Director::graphicsContextRecreated() {
+    renderer_->contextRecreated();
+    textures_.invalidateGpu();
+}
+
 void Director::reset() {
     input_.clear();
     claims_.clear();
@@ -293,6 +300,7 @@ void Director::reset() {
     inputLayers_.clear();
     textures_.removeAll();
     betweenFrames_.clear();
+    notifications_.clear();
     paused_ = false;
     frames_ = 0;
     time_ = 0;

@@ -181,7 +181,9 @@ TEST_F(Panel, MusicAndVoiceFlipTheirSettingAndIgnoreATapDuringThePop) {
         SettingPanal* p = l->panel.get();
         p->open_settingpanel();
         h->advance(1.6f);
-        auto volume = [&] { return c.music ? h->audio().backgroundMusicVolume() : h->audio().effectsVolume(); };
+        // The game's volume; the device hears the music lowered while the level's voice line plays.
+        auto& audio = sk::Director::get().audio();
+        auto volume = [&] { return c.music ? audio.backgroundMusicVolume() : audio.effectsVolume(); };
         sk::MenuItemImage* button = p->item(c.button);
         h->audio().clearEvents();
         tapOn(button);

@@ -16,18 +16,19 @@ using namespace sk;
 
 namespace {
 struct TextureCacheTest : ::testing::Test {
-    std::string dir, oldRoot;
+    std::string dir;
+    std::shared_ptr<const files::AssetSource> oldRoot;
     LogCapture log;
     void SetUp() override {
         char tmpl[] = "/tmp/sk-tex-XXXXXX";
         dir = mkdtemp(tmpl);
-        oldRoot = files::assetRoot();
+        oldRoot = files::assetSource();
         files::setAssetRoot(dir);
         files::setStrict(true);
         files::clearMissingAssets();
     }
     void TearDown() override {
-        files::setAssetRoot(oldRoot);
+        files::setAssetSource(oldRoot);
         files::setStrict(false);
         files::clearMissingAssets();
         std::filesystem::remove_all(dir);
