@@ -20,12 +20,13 @@ import org.stagekit.lib.StagekitRenderer;
  * loopback server this test runs; the replies come back on the host's worker threads and reach
  * the game on the engine thread (here: main).
  *
- * Usage: HttpHostTest full|empty|lacking RESOURCES
+ * Usage: HttpHostTest full|empty|lacking RESOURCES ASSETS
  *   full     one hit per screen view, fields in order; a slow server stalls no frame; a huge
  *            reply is cut at the library's cap; a reply for no request is dropped
  *   empty    with an empty collection address no request is made at all
  *   lacking  a host whose get() throws: the hit fails at once with a log line, nothing is sent
- * SK_ASSETS names a folder this test fills: the resources, with its own settings.json.
+ * ASSETS names a folder this test fills (the resources, with its own settings.json); the host's
+ * asset reader gives it to the library.
  */
 public class HttpHostTest extends JvmTestKit {
     static final List<String> hits = Collections.synchronizedList(new ArrayList<>());
@@ -54,7 +55,8 @@ public class HttpHostTest extends JvmTestKit {
         });
         server.start();
         String address = mode.equals("empty") ? "" : "http://127.0.0.1:" + server.getAddress().getPort();
-        prepareAssets(Paths.get(args[1]), Paths.get(System.getenv("SK_ASSETS")), address);
+        prepareAssets(Paths.get(args[1]), Paths.get(args[2]), address);
+        System.setProperty("stagekit.assets", args[2]);
 
         StagekitRenderer.loadLibrary();
         StagekitRenderer.nativeInit(1280, 800);

@@ -8,12 +8,11 @@
 // bridge (queued to the engine thread when they arrive elsewhere), the renderer entry through the
 // application's entry table. No C++ exception leaves these functions.
 #include "engine/audio/host/host_audio.h"
-#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/zip_asset_source.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/platform/jni/gl_renderer_choice.h"
+#include "engine/platform/jni/host_asset_source.h"
 #include "engine/platform/jni/jni_host.h"
 #include "engine/platform/jni/jni_log_sink.h"
 #include "engine/platform/jni/trace_file.h"
@@ -47,14 +46,12 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     guarded("load", [&] {
         sk::jni::installTraceFileFromEnvironment();
-        // A test host points the library at other assets (a folder or a zip, as the runner's
-        // --assets) and asks for the runner's --seed this way.
-        if (const char* assets = std::getenv("SK_ASSETS"); assets && *assets)
-            sk::files::setAssetSource(sk::files::sourceAt(assets));
+        // A test host asks for the runner's --seed this way.
         if (const char* seed = std::getenv("SK_SEED"); seed && *seed) sk::seedRandom(std::strtoull(seed, nullptr, 10));
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
         sk::jni::installHostLogSink();
         sk::host::setCurrentHost(&gHost);
+        sk::jni::installHostAssetSource();  // a phone's assets are in its package, read by the host
         // Release the scene before the director's own members go at process exit: a handler
         // registered after the director exists runs before its destructor.
         sk::Director::get().setAudio(std::make_unique<sk::HostAudio>());
