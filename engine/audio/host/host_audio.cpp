@@ -25,10 +25,13 @@ SoundId HostAudio::playEffect(const std::string& file, bool loop) {
     auto* hostId = std::get_if<int32_t>(&r.value);
     if (!r.found || !hostId || *hostId <= 0) return 0;  // the bridge logged a missing method or a throw
     if (effects_.size() >= kMaxMapped) {
-        // Drop the oldest ended effect; if none has ended, the oldest of all.
+        // Let go of the oldest ended effect; failing that, the oldest one-shot. A loop is never
+        // let go: without its host id nothing could stop it.
         auto victim = std::find_if(effects_.begin(), effects_.end(),
                                    [](const auto& e) { return !e.second.loop && e.second.remaining <= 0; });
-        effects_.erase(victim != effects_.end() ? victim : effects_.begin());
+        if (victim == effects_.end())
+            victim = std::find_if(effects_.begin(), effects_.end(), [](const auto& e) { return !e.second.loop; });
+        if (victim != effects_.end()) effects_.erase(victim);
     }
     SoundId id = nextId_++;
     double len = mp3Duration(file);
