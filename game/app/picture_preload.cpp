@@ -21,9 +21,6 @@ void PicturePreload::start(std::vector<std::string> pictures) {
     cancel();
     if (pictures.empty()) return;
     names_ = std::move(pictures);
-    // Full paths are worked out here, so the workers touch no engine state at all.
-    paths_.clear();
-    for (const auto& n : names_) paths_.push_back(sk::files::assetPath(n));
     images_.assign(names_.size(), std::nullopt);
     next_ = 0;
     stop_ = false;
@@ -38,7 +35,7 @@ void PicturePreload::start(std::vector<std::string> pictures) {
 
 void PicturePreload::work() {
     for (size_t i = next_++; i < names_.size() && !stop_; i = next_++) {
-        auto bytes = sk::files::readFile(paths_[i]);
+        auto bytes = sk::files::readAssetQuietly(names_[i]);  // the asset source is safe on any thread
         if (!bytes) continue;
         auto size = sk::readPngSize(bytes->data(), bytes->size());
         if (!size || size->first > kMaxSide || size->second > kMaxSide) continue;
@@ -63,7 +60,6 @@ size_t PicturePreload::adopt() {
         }
     }
     names_.clear();
-    paths_.clear();
     images_.clear();
     return added;
 }
@@ -72,7 +68,6 @@ void PicturePreload::cancel() {
     stop_ = true;
     join();
     names_.clear();
-    paths_.clear();
     images_.clear();
 }
 

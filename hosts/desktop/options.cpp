@@ -9,8 +9,7 @@ namespace runner {
 const char* usage() {
     return "usage: bramblewick [--level N] [--size WxH] [--screenshot FILE [--at SECONDS]]\n"
            "                   [--replay FILE] [--trace FILE] [--frame-times FILE] [--seed N] [--mute]\n"
-           "                   [--headless]"
-           " [--null-renderer] [--demo] [--assets DIR] [--data DIR]\n"
+           "                   [--headless] [--null-renderer] [--demo] [--assets DIR|ZIP] [--data DIR]\n"
            "  F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
 }
 
