@@ -35,6 +35,8 @@ public:
     void cancel();
     /// True while pictures of the batch are still being decoded.
     bool running() const { return active_.load() > 0; }
+    /// Pictures of the batch not yet handed to the texture cache.
+    size_t pending() const { return names_.size(); }
 
 private:
     void work();
