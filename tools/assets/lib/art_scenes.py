@@ -685,7 +685,8 @@ def hole_fill(w, h, p):
 
 
 def leaf_colors(kind):
-    return {1: ("leaf", "leaf_d"), 2: ("grass", "green_d"), 3: ("teal", "teal_d")}[kind]
+    # The pine is a deep blue-green, so it stands out from the grass it grows on.
+    return {1: ("leaf", "leaf_d"), 2: ("pine", "pine_d"), 3: ("teal", "teal_d")}[kind]
 
 
 @look
@@ -729,8 +730,12 @@ def growing_tree(w, h, p):
     if k == 2:
         for i in range(3):
             yy = cy - cr * 0.5 * i
-            body += poly([(w / 2, yy - cr * 0.9), (w / 2 + cr * (1 - 0.2 * i), yy + cr * 0.5), (w / 2 - cr * (1 - 0.2 * i), yy + cr * 0.5)],
+            half = cr * (1 - 0.2 * i)
+            body += poly([(w / 2, yy - cr * 0.9), (w / 2 + half, yy + cr * 0.5), (w / 2 - half, yy + cr * 0.5)],
                          fill=lc, stroke="ink", sw=o)
+            # The shaded right half of each tier.
+            body += poly([(w / 2, yy - cr * 0.9 + o), (w / 2 + half - o * 1.6, yy + cr * 0.5 - o * 0.6), (w / 2, yy + cr * 0.5 - o * 0.6)],
+                         fill=ld, op=0.55)
     else:
         body += blob(w / 2, cy, cr * 0.75, cr * 0.55, 7, cr * 0.45, fill=lc, stroke="ink", sw=o)
         body += blob(w / 2, cy, cr * 0.75, cr * 0.55, 7, cr * 0.45 - o, fill=lc)
