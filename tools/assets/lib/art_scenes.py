@@ -520,7 +520,11 @@ def pump_handle(w, h, p):
 
 @look
 def ellipse_shadow(w, h, p):
-    return ellipse(w / 2, h / 2, w / 2, h / 2, fill="black", op=0.25)
+    """A soft shadow filling the picture, or an `ellipse` [w, h] moved `shift` [right, up] from the
+    picture's centre (a shadow the game places away from the foot of what casts it)."""
+    ew, eh = p.get("ellipse", [w, h])
+    dx, dy = p.get("shift", [0, 0])
+    return ellipse(w / 2 + dx, h / 2 - dy, ew / 2, eh / 2, fill="black", op=0.25)
 
 
 @look
