@@ -129,9 +129,10 @@ def robot_part(w, h, p):
     if k == "tube":
         if h > w:  # the same tube standing upright
             return group(robot_part(h, w, p), "translate(%s 0) rotate(90)" % f(w))
-        out = rect(0, h * 0.15, w, h * 0.7, r=h * 0.3, fill="metal_d", stroke="ink", sw=max(2, h * 0.08))
+        out = rect(0, h * 0.08, w, h * 0.84, r=h * 0.3, fill="metal_d", stroke="ink", sw=max(2, h * 0.08))
+        out += rect(h * 0.2, h * 0.22, w - h * 0.4, h * 0.14, r=h * 0.07, fill="white", op=0.35)  # a shine along it
         for i in range(1, 12):
-            out += line([(w * i / 12, h * 0.2), (w * i / 12, h * 0.8)], stroke="metal", sw=max(2, h * 0.06))
+            out += line([(w * i / 12, h * 0.16), (w * i / 12, h * 0.84)], stroke="metal", sw=max(2, h * 0.06))
         return out
     if k == "claw":
         return (rect(w * 0.1, h * 0.1, w * 0.8, h * 0.55, r=h * 0.2, fill="teal", stroke="ink", sw=o) +
