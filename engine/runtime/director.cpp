@@ -264,6 +264,11 @@ void Director::dispatchTouch(TouchPhase phase, const Touch& t) {
     }
 }
 
+void Director::graphicsContextRecreated() {
+    renderer_->contextRecreated();
+    textures_.invalidateGpu();
+}
+
 void Director::reset() {
     input_.clear();
     claims_.clear();
@@ -281,6 +286,7 @@ void Director::reset() {
     inputLayers_.clear();
     textures_.removeAll();
     betweenFrames_.clear();
+    notifications_.clear();
     paused_ = false;
     frames_ = 0;
     time_ = 0;

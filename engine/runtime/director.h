@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/runtime/action_manager.h"
+#include "engine/runtime/notification_center.h"
 #include "engine/runtime/scheduler.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/touch.h"
@@ -42,6 +43,11 @@ public:
     TextureCache& textureCache() { return textures_; }
     Scheduler& scheduler() { return scheduler_; }
     ActionManager& actionManager() { return actions_; }
+    NotificationCenter& notifications() { return notifications_; }
+    /// The host made a new GL context (the old one took every GL object with it): the renderer
+    /// builds its shader, buffers and GL state again; textures and canvases are uploaded again
+    /// from the pixels they keep, on their next draw.
+    void graphicsContextRecreated();
 
     // --- window and design space ------------------------------------------------------------
     void setFrameSize(float width, float height);
@@ -110,6 +116,7 @@ private:
     TextureCache textures_;
     Scheduler scheduler_;
     ActionManager actions_;
+    NotificationCenter notifications_;
     RefPtr<Scene> running_, pending_;
     bool hasPending_ = false;
     Size frame_{1024, 768}, design_{1024, 768};
