@@ -40,8 +40,8 @@ namespace runner {
 bool startLevel(int n) {
 #ifdef SK_RUNNER_HAS_LEVELS
     if (n < 1 || n > 7) return false;
-    // What the level screen's Redirect_Level does once a site has set WhichLevel: the level is
-    // built knowing its number (its setting panel shows the previous and next buttons by it).
+    // What the level screen's Redirect_Level does once a site has set WhichLevel.
+    // WhichLevel first: the level's setting panel is built with the level and reads it.
     const int before = WhichLevel;
     WhichLevel = n;
     auto scene = game::levelScene(n);

@@ -1,34 +1,42 @@
-// --level N starts a level the way the level screen does: the level is built with WhichLevel
-// already N, so its setting panel shows the buttons that level has.
-#include "../game/game_harness.h"
-
-#include "game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h"
-#include "game/levels/phase_6/phase_6.h"
-#include "game/screens/setting_panal.h"
+// --level N: the level is built for level N, so its setting panel shows the arrows level N has.
 #include "hosts/desktop/runner_app.h"
+
+#include "engine/platform/headless/harness.h"
+#include "engine/runtime/director.h"
+#include "engine/scene/transition.h"
+#include "game/app/globals.h"
+#include "game/screens/setting_panal.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
-using StartLevel = gametest::GameTest;
-
-TEST_F(StartLevel, TheLevelIsBuiltKnowingItsNumber) {
-    launch();
-    h->advance(0.5f);
-    ASSERT_TRUE(runner::startLevel(6));
-    h->advance(1.0f);
-    auto* six = screen<phase_6>();
-    ASSERT_NE(six, nullptr);
-    EXPECT_EQ(WhichLevel, 6);
-    EXPECT_GT(six->panel()->item(SettingPanal::PrevButton)->getScaleX(), 0) << "level 6 has a previous level";
-
-    ASSERT_TRUE(runner::startLevel(7));
-    h->advance(1.0f);
-    auto* seven = screen<Level7_Dirtcleaning>();
-    ASSERT_NE(seven, nullptr);
-    EXPECT_EQ(seven->panel()->item(SettingPanal::NextButton)->getScaleX(), 0) << "level 7 has no next level";
-
-    EXPECT_FALSE(runner::startLevel(8));
-    EXPECT_EQ(WhichLevel, 7);
+SettingPanal* panelOf(sk::Node* n) {
+    if (auto* p = dynamic_cast<SettingPanal*>(n)) return p;
+    for (const auto& c : n->getChildren())
+        if (auto* p = panelOf(c.get())) return p;
+    return nullptr;
 }
 
 }  // namespace
+
+TEST(StartLevel, TheLevelIsBuiltForItsOwnNumber) {
+    struct Case { int level; bool next, previous; };
+    for (const Case c : {Case{1, true, false}, Case{4, true, true}, Case{7, false, true}}) {
+        SCOPED_TRACE(c.level);
+        sk::Harness h;
+        game::resetGlobals();
+        My_ScreenSize = {1024, 768};
+        WhichLevel = 1;  // what the launch leaves
+        ASSERT_TRUE(runner::startLevel(c.level));
+        h.frames(1);
+        auto* fade = dynamic_cast<sk::TransitionScene*>(sk::Director::get().getRunningScene());
+        ASSERT_NE(fade, nullptr);
+        SettingPanal* panel = panelOf(fade->getInScene());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(WhichLevel, c.level);
+        EXPECT_EQ(panel->item(SettingPanal::NextButton)->getScale() > 0, c.next);
+        EXPECT_EQ(panel->item(SettingPanal::PrevButton)->getScale() > 0, c.previous);
+    }
+    game::resetGlobals();
+}
