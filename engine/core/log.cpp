@@ -11,8 +11,10 @@ std::recursive_mutex g_mutex;
 std::function<void(const std::string&)> g_sink;
 std::function<void(const LogRecord&)> g_recordSink;
 bool g_stderr = true;
+thread_local bool t_muted = false;
 
 void write(LogLevel level, const char* fmt, va_list ap) {
+    if (t_muted) return;
     char buf[2048];
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     std::string line(buf, n < 0 ? 0 : (n < (int)sizeof buf ? n : (int)sizeof buf - 1));
@@ -71,6 +73,8 @@ void setLogRecordSink(std::function<void(const LogRecord&)> sink) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_recordSink = std::move(sink);
 }
+
+void setThreadLogMuted(bool muted) { t_muted = muted; }
 
 void setLogToStderr(bool on) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);

@@ -31,5 +31,9 @@ void setLogRecordSink(std::function<void(const LogRecord&)> sink);
 LogRecord splitLogLine(LogLevel level, const std::string& line);
 /// Switches the copy to stderr on or off (tests keep their output quiet).
 void setLogToStderr(bool on);
+/// Drops the lines the calling thread writes while on: a worker that only prepares work ahead
+/// (decoding pictures) stays silent, and the engine thread reports a failure itself when it
+/// meets it, at the moment the game needs the result.
+void setThreadLogMuted(bool muted);
 
 }  // namespace sk

@@ -35,6 +35,12 @@ RefPtr<Texture> TextureCache::load(const std::string& name, bool placeholder) {
     if (name.empty()) return nullptr;
     auto it = map_.find(name);
     if (it != map_.end()) return it->second;
+    if (preloaded_)
+        if (auto img = preloaded_->take(name)) {
+            auto tex = Texture::fromImage(std::move(*img), name);
+            map_[name] = tex;
+            return tex;
+        }
     auto bytes = files::readAsset(name);
     const char* why = "missing";
     if (bytes) {

@@ -5,9 +5,19 @@
 #include "engine/render/texture.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace sk {
+
+/// Pictures decoded ahead of need (the game's picture preload). The cache asks it on a miss,
+/// before it reads and decodes the file itself; a picture it does not have (or could not
+/// decode) takes the usual path, so failures are reported the usual way.
+class PreloadedPictures {
+public:
+    virtual ~PreloadedPictures() = default;
+    virtual std::optional<Image> take(const std::string& name) = 0;
+};
 
 class TextureCache {
 public:
@@ -27,10 +37,13 @@ public:
     size_t count() const { return map_.size(); }
     /// Marks every texture for upload again (the GL context was re-created).
     void invalidateGpu();
+    /// Where pictures decoded ahead come from (null: none); not owned.
+    void setPreloaded(PreloadedPictures* p) { preloaded_ = p; }
 
 private:
     RefPtr<Texture> load(const std::string& name, bool placeholder);
     std::map<std::string, RefPtr<Texture>> map_;
+    PreloadedPictures* preloaded_ = nullptr;
 };
 
 }  // namespace sk

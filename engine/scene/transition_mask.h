@@ -13,12 +13,14 @@ namespace sk {
 
 class TransitionMaskFade : public TransitionScene {
 public:
+    /// The mask picture unless another is given (so a preload can decode it ahead).
+    static constexpr const char* kMaskPicture = "transition_mask.png";
     static constexpr int kMaskTag = 0x6d61736b;  // tag of the mask sprite while it is up
     static constexpr float kOpenScale = 17.0f;
 
     /// A fade of `duration` seconds to `inScene`; null for a null scene.
     static RefPtr<TransitionMaskFade> create(float duration, RefPtr<Scene> inScene,
-                                             const std::string& maskPicture = "transition_mask.png");
+                                             const std::string& maskPicture = kMaskPicture);
 
     void onEnter() override;
     void onExit() override;

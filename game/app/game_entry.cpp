@@ -42,6 +42,7 @@ void frame(float dt) {
     sk::host::pumpCallbacks();
     // Analytics replies (and any other HTTP reply) run between frames, on this thread.
     sk::HttpClient::get().dispatchReplies();
+    PicturePreload::shared().frame();
     sk::Director::get().mainLoop(dt);
 }
 

@@ -1,74 +1,283 @@
 #include "game/app/picture_preload.h"
 
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 #include "engine/runtime/director.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace game {
 
 namespace {
 constexpr unsigned kMaxWorkers = 4;
 constexpr int kMaxSide = 16384;  // the decoder refuses larger pictures (with a log line), so leave those to it
+constexpr int kWorkerNice = 10;  // the engine thread's frames come first on a busy core
+
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+class ThreadPoolExecutor : public PictureDecodeExecutor {
+public:
+    ThreadPoolExecutor(PicturePreload& preload, unsigned workers) : preload_(preload) {
+        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { run(); });
+    }
+    ~ThreadPoolExecutor() override { stop(); }
+
+    void wake() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++work_;
+        }
+        wake_.notify_all();
+    }
+
+    void stop() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_)
+            if (t.joinable()) t.join();
+        threads_.clear();
+    }
+
+private:
+    void run() {
+#ifdef __linux__
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+#endif
+        sk::setThreadLogMuted(true);
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || work_ != seen; });
+                if (stop_) return;
+                seen = work_;
+            }
+            while (!stopping() && preload_.decodeNext()) {
+            }
+        }
+    }
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return stop_;
+    }
+
+    PicturePreload& preload_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    unsigned work_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
 }  // namespace
+
+std::unique_ptr<PictureDecodeExecutor> makeThreadPoolExecutor(PicturePreload& preload, unsigned workers) {
+    return std::make_unique<ThreadPoolExecutor>(preload, std::max(1u, workers));
+}
 
 PicturePreload& PicturePreload::shared() {
     static PicturePreload preload;
+    static const bool registered = [] {
+        sk::Director::get().textureCache().setPreloaded(&preload);
+        return true;
+    }();
+    (void)registered;
     return preload;
 }
 
-void PicturePreload::start(std::vector<std::string> pictures) {
+PicturePreload::~PicturePreload() {
     cancel();
-    if (pictures.empty()) return;
-    names_ = std::move(pictures);
-    images_.assign(names_.size(), std::nullopt);
-    next_ = 0;
-    stop_ = false;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned count = std::min<unsigned>({kMaxWorkers, cores, static_cast<unsigned>(names_.size())});
-    active_ = count;
-    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] {
-        work();
-        --active_;
+    if (executor_) executor_->stop();
+}
+
+void PicturePreload::setExecutor(std::unique_ptr<PictureDecodeExecutor> executor) {
+    if (executor_) executor_->stop();
+    executor_ = std::move(executor);
+    if (executor_ && running()) executor_->wake();
+}
+
+void PicturePreload::start(std::vector<std::string> pictures) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> keep = pictures;
+        std::sort(keep.begin(), keep.end());
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            const bool listed = std::binary_search(keep.begin(), keep.end(), it->first);
+            if (listed) {
+                it->second.wanted = true;
+                ++it;
+            } else if (it->second.state == State::Decoding) {
+                it->second.wanted = false;
+                ++it;
+            } else {
+                it = jobs_.erase(it);
+            }
+        }
+        order_.clear();
+        for (auto& name : pictures) {
+            auto [it, added] = jobs_.try_emplace(name);
+            if (it->second.state == State::Waiting &&
+                std::find(order_.begin(), order_.end(), name) == order_.end())
+                order_.push_back(std::move(name));
+        }
+        std::reverse(order_.begin(), order_.end());  // taken from the back
+        if (order_.empty()) return;
+    }
+    if (!executor_) executor_ = makeThreadPoolExecutor(*this, std::clamp(usableCores() - 1, 1u, kMaxWorkers));
+    executor_->wake();
+}
+
+std::optional<sk::Image> PicturePreload::decode(const std::string& name) {
+    // Quietly: a missing name is reported once, by the cache, on the engine thread.
+    auto bytes = sk::files::readAssetQuietly(name);
+    if (!bytes) return std::nullopt;
+    auto size = sk::readPngSize(bytes->data(), bytes->size());
+    if (!size || size->first > kMaxSide || size->second > kMaxSide) return std::nullopt;
+    return sk::decodePng(bytes->data(), bytes->size(), true);
+}
+
+void PicturePreload::finish(const std::string& name, std::optional<sk::Image> image) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = jobs_.find(name);
+        if (it != jobs_.end()) {
+            if (!it->second.wanted || !image) {
+                jobs_.erase(it);
+            } else {
+                it->second.state = State::Done;
+                it->second.image = std::move(image);
+            }
+        }
+    }
+    finished_.notify_all();
+}
+
+bool PicturePreload::decodeNext() {
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!order_.empty()) {
+            name = std::move(order_.back());
+            order_.pop_back();
+            auto it = jobs_.find(name);
+            if (it != jobs_.end() && it->second.state == State::Waiting) {
+                it->second.state = State::Decoding;
+                break;
+            }
+            name.clear();
+        }
+        if (name.empty()) return false;
+    }
+    finish(name, decode(name));
+    return true;
+}
+
+std::optional<sk::Image> PicturePreload::take(const std::string& name) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = jobs_.find(name);
+    if (it == jobs_.end()) return std::nullopt;
+    if (it->second.state == State::Waiting) {
+        // Not started yet: faster here than waiting for a worker to get to it. Muted, so a
+        // failure is reported once, by the cache's own attempt.
+        it->second.state = State::Decoding;
+        lock.unlock();
+        sk::setThreadLogMuted(true);
+        auto image = decode(name);
+        sk::setThreadLogMuted(false);
+        lock.lock();
+        jobs_.erase(name);
+        lock.unlock();
+        finished_.notify_all();
+        return image;
+    }
+    finished_.wait(lock, [&] {
+        auto j = jobs_.find(name);
+        return j == jobs_.end() || j->second.state != State::Decoding;
+    });
+    it = jobs_.find(name);
+    if (it == jobs_.end()) return std::nullopt;
+    auto image = std::move(it->second.image);
+    jobs_.erase(it);
+    return image;
+}
+
+void PicturePreload::finish() {
+    // Help with what still waits, then wait for what is being decoded.
+    sk::setThreadLogMuted(true);
+    while (decodeNext()) {
+    }
+    sk::setThreadLogMuted(false);
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] {
+        return std::none_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j.second.state == State::Decoding; });
     });
 }
 
-void PicturePreload::work() {
-    for (size_t i = next_++; i < names_.size() && !stop_; i = next_++) {
-        auto bytes = sk::files::readAssetQuietly(names_[i]);  // the asset source is safe on any thread
-        if (!bytes) continue;
-        auto size = sk::readPngSize(bytes->data(), bytes->size());
-        if (!size || size->first > kMaxSide || size->second > kMaxSide) continue;
-        images_[i] = sk::decodePng(bytes->data(), bytes->size(), true);
-    }
-}
-
-void PicturePreload::join() {
-    for (auto& w : workers_) w.join();
-    workers_.clear();
-}
-
 size_t PicturePreload::adopt() {
-    join();
+    finish();
+    std::vector<std::pair<std::string, sk::Image>> ready;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [name, job] : jobs_)
+            if (job.image) ready.emplace_back(name, std::move(*job.image));
+        jobs_.clear();
+        order_.clear();
+    }
     size_t added = 0;
     auto& cache = sk::Director::get().textureCache();
-    for (size_t i = 0; i < names_.size(); ++i) {
-        if (!images_[i] || cache.contains(names_[i])) continue;
-        if (auto tex = sk::Texture::fromImage(std::move(*images_[i]), names_[i])) {
-            cache.add(names_[i], tex);
+    for (auto& [name, image] : ready) {
+        if (cache.contains(name)) continue;
+        if (auto tex = sk::Texture::fromImage(std::move(image), name)) {
+            cache.add(name, tex);
             ++added;
         }
     }
-    names_.clear();
-    images_.clear();
     return added;
 }
 
 void PicturePreload::cancel() {
-    stop_ = true;
-    join();
-    names_.clear();
-    images_.clear();
+    std::unique_lock<std::mutex> lock(mutex_);
+    order_.clear();
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (it->second.state == State::Decoding) {
+            it->second.wanted = false;
+            ++it;
+        } else {
+            it = jobs_.erase(it);
+        }
+    }
+    finished_.wait(lock, [&] { return jobs_.empty(); });
+}
+
+size_t PicturePreload::pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size();
+}
+
+bool PicturePreload::running() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j.second.state != State::Done; });
+}
+
+void PicturePreload::frame() {
+    if (executor_) executor_->frame();
 }
 
 }  // namespace game

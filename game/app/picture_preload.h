@@ -1,53 +1,100 @@
-// Decodes pictures ahead of need on worker threads, so the screen that follows can be built
-// without waiting for its PNGs: the launch starts decoding the title screen's pictures while the
-// splash goes up, and the splash hands them to the texture cache just before it builds the title
-// (on a device the splash's half second is far longer than the decoding). Workers only read
-// assets (quietly, through the asset source) and decode; everything that touches the engine (texture cache, logging, missing-asset
-// reports) happens on the engine thread in adopt(). A file the workers cannot read, or that does
-// not start like a PNG, is skipped and left to the cache's usual path, which reports it.
+// Decodes pictures ahead of need, so a screen (or a layer) that is known to be coming can be
+// built without waiting for its PNGs: the launch starts the title's pictures while the splash
+// is up, a tap that starts a scene-change fade starts the next screen's, a level's end-screen
+// timer starts the end screen's. The texture cache takes a picture from here when the game
+// first asks for it (TextureCache::setPreloaded), so the cache clearing the screens do before
+// they build changes nothing; a picture still being decoded is waited for, one not started yet
+// is decoded on the spot. Only the decoding moves: uploading to GL stays with the renderer on
+// the engine thread, and what the player sees and hears is the same.
+//
+// Where the decoding runs is a PictureDecodeExecutor: worker threads by default (one fewer than
+// the cores the process may use, 1 to 4, at a lower priority than the engine thread); a build
+// without threads can give one that decodes a few pictures in each frame(). Workers only read
+// asset bytes (sk::files) and decode, with their log lines muted: a picture that cannot be read
+// or decoded is left to the cache's usual path, which reports it on the engine thread.
 #pragma once
 #include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace game {
 
-class PicturePreload {
+class PicturePreload;
+
+/// Runs a preload's decoding: it calls PicturePreload::decodeNext() until that returns false,
+/// whenever wake() says there is work, on whatever thread it chooses.
+class PictureDecodeExecutor {
+public:
+    virtual ~PictureDecodeExecutor() = default;
+    /// Pictures are waiting (called on the engine thread).
+    virtual void wake() = 0;
+    /// Once per frame on the engine thread, before the frame's work.
+    virtual void frame() {}
+    /// Returns once nothing of it calls decodeNext() any more.
+    virtual void stop() = 0;
+};
+
+/// Worker threads that decode while anything waits.
+std::unique_ptr<PictureDecodeExecutor> makeThreadPoolExecutor(PicturePreload& preload, unsigned workers);
+
+class PicturePreload : public sk::PreloadedPictures {
 public:
     PicturePreload() = default;
     PicturePreload(const PicturePreload&) = delete;
     PicturePreload& operator=(const PicturePreload&) = delete;
-    ~PicturePreload() { cancel(); }
+    ~PicturePreload() override;
 
-    /// The preload the launch starts and the splash adopts.
+    /// The game's preload; the director's texture cache takes its pictures.
     static PicturePreload& shared();
 
-    /// Starts decoding these asset names (an earlier batch is cancelled first).
+    /// Starts decoding these asset names. Pictures of an earlier start that are not in the list
+    /// are dropped (one being decoded finishes first); those in it are kept.
     void start(std::vector<std::string> pictures);
-    /// Waits for the workers, then puts each decoded picture into the texture cache under its
-    /// name, keeping names the cache already has. Returns how many were added.
+    /// Returns once every picture of the batch is decoded (decoding the waiting ones here); they
+    /// stay in the batch for the cache to take.
+    void finish();
+    /// Finishes every picture of the batch, then puts each decoded one into the texture cache
+    /// under its name, keeping names the cache already has. Returns how many were added.
     size_t adopt();
-    /// Stops the workers between pictures and drops what they made.
+    /// Drops every picture; returns once none is being decoded.
     void cancel();
-    /// True while pictures of the batch are still being decoded.
-    bool running() const { return active_.load() > 0; }
-    /// Pictures of the batch not yet handed to the texture cache.
-    size_t pending() const { return names_.size(); }
+    /// True while pictures wait or are being decoded.
+    bool running() const;
+    /// Pictures of the batch not yet taken by the texture cache.
+    size_t pending() const;
+    /// Call once per frame on the engine thread (the executor's share of the frame).
+    void frame();
+    /// Replaces the executor (the earlier one is stopped first).
+    void setExecutor(std::unique_ptr<PictureDecodeExecutor> executor);
+
+    /// The decoded picture of this name, decoding or waiting for it if need be; nullopt when it
+    /// is not in the batch or could not be decoded. It leaves the batch.
+    std::optional<sk::Image> take(const std::string& name) override;
+    /// For executors: decodes one waiting picture; false when none waits.
+    bool decodeNext();
 
 private:
-    void work();
-    void join();
+    enum class State { Waiting, Decoding, Done };
+    struct Job {
+        State state = State::Waiting;
+        bool wanted = true;  // false: dropped while being decoded, erased when done
+        std::optional<sk::Image> image;
+    };
+    static std::optional<sk::Image> decode(const std::string& name);
+    void finish(const std::string& name, std::optional<sk::Image> image);
 
-    std::vector<std::string> names_;
-    std::vector<std::optional<sk::Image>> images_;  // slot i for names_[i]; each written by one worker
-    std::atomic<size_t> next_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<unsigned> active_{0};  // workers not yet finished
-    std::vector<std::thread> workers_;
+    mutable std::mutex mutex_;
+    std::condition_variable finished_;
+    std::map<std::string, Job> jobs_;
+    std::vector<std::string> order_;  // waiting names, next first
+    std::unique_ptr<PictureDecodeExecutor> executor_;
 };
 
 }  // namespace game

@@ -12,7 +12,6 @@ using namespace sk::act;
 
 namespace {
 constexpr const char* kSplashPicture = "splash_tovanix.png";
-constexpr const char* kLoadingPicture = "loading-screen.png";
 constexpr int kLoadingZ = 100000;
 constexpr float kLoadingShowDelay = 0.3f;
 constexpr float kLoadingSmallScreenScaleX = 1.2f;
@@ -50,7 +49,7 @@ void SplashScreen::RunMyScene(float) {
 namespace game {
 
 sk::RefPtr<sk::Sprite> showLoadingPicture(sk::Layer* screen) {
-    auto picture = sk::Sprite::create(kLoadingPicture);
+    auto picture = sk::Sprite::create(game::kLoadingPicture);
     if (!picture) return nullptr;
     picture->setPosition(atDesign(512, 384));
     setDesignScale(picture.get());

@@ -25,6 +25,8 @@ constexpr float kSplashTime = 0.5f;
 
 /// Shows the loading picture on a screen: hidden for 0.3 s, then shown mirrored, above everything
 /// else on that screen. Returns the picture (null when it cannot be loaded).
+/// The loading picture showLoadingPicture() puts up.
+constexpr const char* kLoadingPicture = "loading-screen.png";
 sk::RefPtr<sk::Sprite> showLoadingPicture(sk::Layer* screen);
 
 }  // namespace game

@@ -7,7 +7,9 @@
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/level_registry.h"
+#include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
 #include "game/app/splash_screen.h"
 #include "game/kit/entry_effects.h"
 #include "game/kit/skeleton_sprite.h"
@@ -352,6 +354,8 @@ void Level_screen::go(const char* plist, Vec2 at, float scale) {
         addChild(burst.get(), kBurstZ);
     }
     loading_screen();
+    // The level is coming: its pictures decode while the loading picture is up.
+    game::PicturePreload::shared().start(game::levelPictures(WhichLevel));
     // Already pending after an earlier match of the same tap: neither doubled nor postponed.
     scheduleOnce(&Level_screen::Redirect_Level, kRedirectDelay);
 }

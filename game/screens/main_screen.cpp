@@ -9,7 +9,9 @@
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
+#include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
 #include "game/kit/entry_effects.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/level_screen.h"
@@ -390,6 +392,8 @@ void Main_Screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
             addChild(burst.get(), kBurstZ);
         }
         demoClass::ZELPromotion_HideMoreButton();
+        // The level screen is coming: its pictures decode while the button bobs.
+        game::PicturePreload::shared().start(game::levelScreenPictures());
         scheduleOnce(&Main_Screen::ReplaceScene, kReplaceDelay);
         return;
     }

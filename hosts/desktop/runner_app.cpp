@@ -25,6 +25,8 @@
 #ifdef SK_RUNNER_HAS_LEVELS
 #include "game/app/globals.h"
 #include "game/app/level_registry.h"
+#include "game/app/picture_preload.h"
+#include "game/app/screen_pictures.h"
 #include "game/app/screen_conventions.h"
 #endif
 
@@ -45,6 +47,10 @@ bool startLevel(int n) {
     // WhichLevel first: the level's setting panel is built with the level and reads it.
     const int before = WhichLevel;
     WhichLevel = n;
+    // As the level screen's tap on a site does, the level's pictures are decoded ahead (here,
+    // before the first frame) and the scene is built from them.
+    game::PicturePreload::shared().start(game::levelPictures(n));
+    game::PicturePreload::shared().finish();
     auto scene = game::levelScene(n);
     if (!scene) {
         WhichLevel = before;

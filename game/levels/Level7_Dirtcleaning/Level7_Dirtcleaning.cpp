@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h"
 
 #include "engine/actions/vocabulary.h"
@@ -716,6 +717,7 @@ void Level7_Dirtcleaning::check_levelcomplete(float) {
         panel_->open_settingpanel();
     }
     if (celebration_) celebration_->ResetParticle(true, atDesign(512, 384), kCelebrationDelay);
+    game::preloadEndScreen();  // the end screen is coming
     scheduleOnce(&Level7_Dirtcleaning::Lasescreenopen, kEndScreenDelay);
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine)));
     unschedule(&Level7_Dirtcleaning::check_levelcomplete);

@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/New_Plant_View/New_Plant_View.h"
 
 #include "engine/actions/vocabulary.h"
@@ -885,6 +886,7 @@ void New_Plant_View::StopRain() {
         clouds_[i]->runAction(seq(delay(kCloudsBackWait), moveTo(kCloudsBackTime, at(kCloudStart[i]))));
     }
     if (rainSky_) rainSky_->runAction(seq(delay(kSkyClearWait), fadeTo(kSkyClearTime, 0)));
+    game::preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kLastRest),
                   call([this] { pandacall(); })));
 }

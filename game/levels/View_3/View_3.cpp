@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/View_3/View_3.h"
 
 #include "engine/actions/vocabulary.h"
@@ -784,6 +785,7 @@ void View_3::view_complete() {
     for (int& s : dust_state) s = kDone;
     if (auto* panel = dynamic_cast<SettingPanal*>(setting.get())) panel->zoom_next();
     if (celebration_) celebration_->ResetParticle(true, atDesign(kCelebrationAt.x, kCelebrationAt.y), kCelebrationDelay);
+    game::preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kEndWait),
                   call([this] { last_screen_open(); })));
     sk::log("hello");

@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/phase_1/phase_1.h"
 
 #include "engine/actions/vocabulary.h"
@@ -631,6 +632,7 @@ void phase_1::levelComplete() {
         arm_->stopAllActions();
         arm_->runAction(skewTo(kArmBack, 0, 0));
     }
+    game::preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 }
 

@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/phase_2/phase_2.h"
 
 #include "engine/actions/vocabulary.h"
@@ -609,6 +610,7 @@ void phase_2::ViewCompleted(float) {
     }
     completed = true;
     if (celebration_ && plants_[0]) celebration_->ResetParticle(true, plants_[0]->getPosition(), kCelebrationDelay);
+    game::preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 
     // The shower is let go; its watering ticks end with it, so no drain sound talks over the

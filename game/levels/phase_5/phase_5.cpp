@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/phase_5/phase_5.h"
 
 #include "engine/actions/vocabulary.h"
@@ -636,6 +637,7 @@ void phase_5::partical_heli(float) {
         scheduleOnce(&phase_5::shine_part, kShineDelay);
         if (panel_) panel_->zoom_next();
         if (celebration_) celebration_->ResetParticle(true, atDesign(kCentre.x, kCentre.y), kCelebrationDelay);
+        game::preloadEndScreen();  // the end screen is coming
         runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
     }
 }

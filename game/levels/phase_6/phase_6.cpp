@@ -1,3 +1,4 @@
+#include "game/app/screen_pictures.h"
 #include "game/levels/phase_6/phase_6.h"
 
 #include "engine/actions/vocabulary.h"
@@ -659,6 +660,7 @@ void phase_6::phaseComplete(float) {
         part->setLocalZOrder(kLastPartsZ);
         part->runAction(fadeTo(kLastPartsFade, 255));
     }
+    game::preloadEndScreen();  // the end screen is coming
     scheduleOnce(&phase_6::last_screen_open, kEndScreenDelay);
 }
 

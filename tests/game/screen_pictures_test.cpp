@@ -1,0 +1,108 @@
+// The pictures decoded ahead of a screen are the ones its build reads, and the cache takes them
+// from the preload whenever the screen asks, whatever clearing of the cache came before.
+#include "game_harness.h"
+
+#include "engine/core/files.h"
+#include "engine/scene/transition_mask.h"
+#include "game/app/globals.h"
+#include "game/app/level_registry.h"
+#include "game/app/picture_preload.h"
+#include "game/app/screen_pictures.h"
+#include "game/app/splash_screen.h"
+#include "game/screens/last_screen.h"
+#include "game/screens/level_screen.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace gametest {
+namespace {
+
+class ScreenPictures : public GameTest {
+protected:
+    // The picture files now in the texture cache (particle textures embedded in their plists
+    // are not files and decode with the plist).
+    static std::set<std::string> cachedPictureFiles() {
+        std::set<std::string> out;
+        auto& cache = sk::Director::get().textureCache();
+        for (const auto& e : std::filesystem::directory_iterator(SK_RESOURCES)) {
+            const std::string name = e.path().filename().string();
+            if (e.path().extension() == ".png" && cache.contains(name)) out.insert(name);
+        }
+        return out;
+    }
+};
+
+TEST_F(ScreenPictures, EachListHoldsWhatTheScreensBuildReads) {
+    launch();
+    h->advance(1.0f);
+    struct Case {
+        std::string screen;
+        std::function<void()> build;
+        std::vector<std::string> list, extras;  // extras: in the list for what comes after the build
+    };
+    auto levelCase = [](int n) {
+        return Case{"level " + std::to_string(n),
+                    [n] {
+                        WhichLevel = n;
+                        sk::Director::get().replaceScene(game::levelScene(n));
+                    },
+                    game::levelPictures(n),
+                    {sk::TransitionMaskFade::kMaskPicture}};
+    };
+    std::vector<Case> cases = {
+        {"level screen", [] { sk::Director::get().replaceScene(Level_screen::scene()); }, game::levelScreenPictures(),
+         {game::kLoadingPicture, sk::TransitionMaskFade::kMaskPicture}},
+        {"end screen",
+         [] {
+             auto scene = sk::Scene::create();
+             scene->addChild(last_screen::create().get());
+             sk::Director::get().replaceScene(scene);
+         },
+         game::endScreenPictures(),
+         {}},
+    };
+    for (int n = 1; n <= 7; ++n) cases.push_back(levelCase(n));
+    for (const auto& c : cases) {
+        sk::Director::get().textureCache().removeAll();
+        c.build();
+        h->advance(1.5f);
+        std::set<std::string> expected(c.list.begin(), c.list.end());
+        for (const auto& e : c.extras) expected.erase(e);
+        EXPECT_EQ(cachedPictureFiles(), expected) << c.screen;
+        for (const auto& name : c.list) EXPECT_TRUE(sk::files::assetExists(name)) << c.screen << ": " << name;
+    }
+}
+
+TEST_F(ScreenPictures, TheCacheTakesDecodedPicturesAfterItIsClearedAndReportsWhatTheyLack) {
+    auto& preload = game::PicturePreload::shared();
+    preload.start({"title.png", "main_play.png", "no such picture.png"});
+    preload.finish();
+    EXPECT_FALSE(preload.running());
+    auto& cache = sk::Director::get().textureCache();
+    cache.removeAll();  // what a screen does before it builds: the decoded pictures wait in the preload
+    EXPECT_FALSE(cache.contains("title.png"));
+    EXPECT_EQ(preload.pending(), 2u);  // the missing one was dropped, quietly
+    EXPECT_TRUE(h->logLines().empty());
+
+    auto title = cache.get("title.png");
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->width(), 0);
+    EXPECT_EQ(preload.pending(), 1u);
+    // A name the preload does not have takes the cache's own path, which reports it once.
+    EXPECT_FALSE(cache.get("no such picture.png"));
+    EXPECT_EQ(h->missingAssets(), std::vector<std::string>{"no such picture.png"});
+
+    // A new batch drops what the last one decoded and nobody took; names in both are kept.
+    preload.start({"main_tree.png"});
+    preload.finish();
+    EXPECT_EQ(preload.pending(), 1u);
+    EXPECT_FALSE(cache.contains("main_play.png"));
+    preload.cancel();
+    EXPECT_EQ(preload.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace gametest
