@@ -36,6 +36,7 @@ double mp3Seconds(const uint8_t* d, size_t size) {
         int samples = version == 3 ? 1152 : 576;
         size_t frameLen = (size_t)(samples / 8 * br * 1000 / sr) + padding;
         if (frameLen < 4) { ++pos; continue; }
+        if (frameLen > size - pos) break;  // a frame cut short by the end of the file holds no audio
         seconds += (double)samples / sr;
         pos += frameLen;
     }

@@ -1,7 +1,8 @@
 // monkey: random input on the title screen and each level, many events per screen, checked for
 // crashes, sanitizer reports and impossible states in the trace. Screens run in parallel; a
 // failing run's script, trace and error output stay in its folder so it can be replayed.
-//   monkey [--events N] [--seed S] [--jobs J] [--screens 0,1,...,7] [--out DIR]
+//   monkey [--events N] [--seed S] [--jobs J] [--screens 0,1,...,7] [--pace child|busy|frantic|mixed] [--out DIR]
+// Frantic by default: the most events per second of game time.
 #include "tools/monkey/monkey_run.h"
 #include "tools/monkey/monkey_script.h"
 
@@ -38,6 +39,8 @@ int countEvents(const std::string& script) {
 int main(int argc, char** argv) {
     int events = 100000, jobs = 4;
     unsigned seed = 1;
+    monkey::Pace pace = monkey::Pace::Frantic;
+    bool mixed = false;
     std::vector<int> screens{0, 1, 2, 3, 4, 5, 6, 7};
     std::string out = std::filesystem::temp_directory_path() / "monkey";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -46,6 +49,10 @@ int main(int argc, char** argv) {
         else if (flag == "--seed") seed = (unsigned)std::strtoul(value.c_str(), nullptr, 10);
         else if (flag == "--jobs") jobs = std::max(1, std::atoi(value.c_str()));
         else if (flag == "--out") out = value;
+        else if (flag == "--pace") {
+            mixed = value == "mixed";
+            pace = value == "child" ? monkey::Pace::Child : value == "busy" ? monkey::Pace::Busy : monkey::Pace::Frantic;
+        }
         else if (flag == "--screens") {
             screens.clear();
             std::stringstream ss(value);
@@ -72,8 +79,8 @@ int main(int argc, char** argv) {
             monkey::ScriptOptions o;
             o.seed = seed * 1000 + (unsigned)screen;
             o.events = events;
-            o.pace = monkey::Pace::Frantic;
-            o.mixed = true;
+            o.pace = pace;
+            o.mixed = mixed;
             monkey::Run run;
             run.runner = BRAMBLEWICK_EXE;
             run.workDir = out + "/" + (screen == 0 ? std::string("title") : "level" + std::to_string(screen));

@@ -50,6 +50,7 @@ RunResult play(const Run& run, const LevelSounds& levelSounds) {
                       " --data " + quoted(run.workDir + "/data") + " --replay " + quoted(script) +
                       " --trace " + quoted(trace);
     if (run.screen > 0) cmd += " --level " + std::to_string(run.screen);
+    if (!run.assets.empty()) cmd += " --assets " + quoted(run.assets);
     cmd += " > /dev/null 2> " + quoted(errors);
     RunResult r;
     const int status = std::system(cmd.c_str());

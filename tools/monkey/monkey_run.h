@@ -15,6 +15,7 @@ struct Run {
     int screen = 0;
     unsigned seed = 1;
     std::string script;
+    std::string assets;   ///< --assets: another asset folder (empty: the build's resources/)
 };
 
 struct RunResult {
