@@ -1,5 +1,6 @@
 #include "engine/skeleton/skeleton_node.h"
 
+#include "engine/core/log.h"
 #include "engine/render/renderer.h"
 
 #include <algorithm>
@@ -73,7 +74,55 @@ void SkeletonNode::onEnter() {
     updateWorldTransform();  // posed before the first frame draws
 }
 
+bool SkeletonNode::setSkin(const std::string& name) {
+    if (!skeleton_->setSkin(name)) {
+        log("[skeleton] setSkin: no skin named '%s'", name.c_str());
+        return false;
+    }
+    updateWorldTransform();
+    return true;
+}
+
+std::vector<float> SkeletonNode::boundingBox(const std::string& slotName) const {
+    const Slot* s = skeleton_->findSlot(slotName);
+    if (!s || s->attachment < 0) return {};
+    const Attachment& a = data().attachments[s->attachment];
+    if (a.type != AttachmentType::BoundingBox || a.vertexCount == 0) return {};
+    std::vector<float> out((size_t)a.vertexCount * 2);
+    skeleton_->computeWorldVertices(*s, a, out.data());
+    return out;
+}
+
+std::vector<std::string> SkeletonNode::boundingBoxesContaining(Vec2 p) const {
+    std::vector<std::string> hits;
+    for (const Slot& s : skeleton_->slots()) {
+        std::vector<float> poly = boundingBox(s.name());
+        const size_t n = poly.size() / 2;
+        bool inside = false;  // even-odd crossings of a ray to +x
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            float xi = poly[i * 2], yi = poly[i * 2 + 1], xj = poly[j * 2], yj = poly[j * 2 + 1];
+            if ((yi > p.y) != (yj > p.y) && p.x < (xj - xi) * (p.y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        if (inside) hits.push_back(s.name());
+    }
+    return hits;
+}
+
+bool SkeletonNode::pointAttachment(const std::string& slotName, const std::string& name, Vec2& pos, float& rotation) const {
+    const Slot* s = skeleton_->findSlot(slotName);
+    if (!s || s->attachment < 0) return false;
+    const Attachment& a = data().attachments[s->attachment];
+    if (a.type != AttachmentType::Point || a.name != name) return false;
+    const Bone& b = s->bone();
+    pos = b.localToWorld({a.x, a.y});
+    const float rad = a.rotation * kPi / 180;
+    const float x = std::cos(rad), y = std::sin(rad);
+    rotation = std::atan2(b.c * x + b.d * y, b.a * x + b.b * y) * 180 / kPi;
+    return true;
+}
+
 void SkeletonNode::update(float dt) {
+    RefPtr<SkeletonNode> keep(this);  // an event listener may remove the node
     state_.update(dt * timeScale_);
     updateWorldTransform();
 }

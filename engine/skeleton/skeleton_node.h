@@ -41,6 +41,22 @@ public:
     float getTimeScale() const { return timeScale_; }
     void setMix(const std::string& from, const std::string& to, float seconds) { state_.setMix(from, to, seconds); }
     void setDefaultMix(float seconds) { state_.setDefaultMix(seconds); }
+    /// Called for every event key the animations pass, after the frame's animation step (the
+    /// listener may change animations or remove the node).
+    void setEventListener(AnimationState::EventListener l) { state_.setEventListener(std::move(l)); }
+
+    // --- skins and queryable attachments -----------------------------------------------------
+    /// Switches the skin (see Skeleton::setSkin); false for an unknown name.
+    bool setSkin(const std::string& name);
+    /// World polygon (x, y pairs, this node's space) of a slot's bounding-box attachment; empty
+    /// when the slot shows none.
+    std::vector<float> boundingBox(const std::string& slot) const;
+    /// Slot names whose bounding box contains a point of this node's space.
+    std::vector<std::string> boundingBoxesContaining(Vec2 p) const;
+    /// A point attachment's position and world rotation (degrees) in this node's space; false
+    /// when the slot does not show that point.
+    bool pointAttachment(const std::string& slot, const std::string& name, Vec2& pos, float& rotation) const;
+
     /// Animation names in the order of the skeleton file.
     std::vector<std::string> animationNames() const;
     bool hasAnimation(const std::string& name) const { return data().findAnimation(name) != nullptr; }
