@@ -1,8 +1,10 @@
 // A scene node that plays a skeleton: it owns a Skeleton posed from shared data and an
 // AnimationState, advances them in its per-frame update while it is in the running scene
-// (scaled by its time scale), and draws the region attachments of its slots in draw order
-// through the renderer, each with skeleton tint x slot colour x attachment colour, the node's
-// colour and displayed opacity, premultiplied. Bones are in the node's own space: a bone's world
+// (scaled by its time scale), and draws the region and mesh attachments of its slots in draw
+// order through the renderer (regions as quads, meshes as triangle lists), each with skeleton
+// tint x slot colour x attachment colour, the node's colour and displayed opacity, premultiplied,
+// and the slot's dark colour where it has two-colour tint. A clipping attachment clips the slots
+// after it through its end slot, on the CPU, so everything stays in the one batched stream. Bones are in the node's own space: a bone's world
 // position is a point in this node (convert with boneWorldToScene for scene coordinates).
 #pragma once
 #include "engine/scene/node.h"
@@ -10,6 +12,7 @@
 #include "engine/skeleton/skeleton.h"
 #include "engine/render/renderer.h"
 #include "engine/skeleton/skeleton_cache.h"
+#include "engine/skeleton/triangle_clipper.h"
 
 #include <memory>
 #include <string>
@@ -93,9 +96,13 @@ private:
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
+    void drawSlot(Renderer& r, const Affine& world, const Slot& slot, float nodeR, float nodeG, float nodeB,
+                  float nodeA, int& clipEnd);
     // Per-draw scratch, kept to spare allocations.
     std::vector<float> worldVerts_, uvScratch_;
-    std::vector<Vertex> meshVerts_;
+    std::vector<Vertex> meshVerts_, clippedVerts_;
+    std::vector<uint16_t> clippedIndices_;
+    TriangleClipper clipper_;
 };
 
 }  // namespace sk
