@@ -1230,12 +1230,12 @@ RefPtr<SkeletonData> SkeletonData::parse(const std::string& text, Atlas atlas, f
         return nullptr;
     }
     d->refreshUVs();
+    for (auto& [what, n] : r.skipped) d->skipped.push_back(n > 1 ? what + " x" + std::to_string(n) : what);
     if (skippedOut) {
         skippedOut->clear();
-        for (auto& [what, n] : r.skipped) {
+        for (const std::string& what : d->skipped) {
             if (!skippedOut->empty()) *skippedOut += ", ";
             *skippedOut += what;
-            if (n > 1) *skippedOut += " x" + std::to_string(n);
         }
     }
     return d;
