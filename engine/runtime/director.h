@@ -68,8 +68,11 @@ public:
     // --- scenes -----------------------------------------------------------------------------
     void runWithScene(RefPtr<Scene> scene);
     /// Replaces the running scene at the start of the next frame (a transition scene may be
-    /// given; it hands over to its incoming scene itself).
+    /// given; it hands over to its incoming scene itself). The first change wins: while one is
+    /// pending or its transition runs, a further request is refused with a "[director]" line.
     void replaceScene(RefPtr<Scene> scene);
+    /// True from a scene change's request until its transition (if any) has handed over.
+    bool isChangingScene() const;
     Scene* getRunningScene() const { return running_.get(); }
     /// Called with the new scene whenever the running scene changes.
     void setSceneChangeHook(std::function<void(Scene*)> hook) { sceneHook_ = std::move(hook); }

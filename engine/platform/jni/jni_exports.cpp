@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/platform/jni/gl_renderer_choice.h"
+#include "engine/platform/jni/host_asset_source.h"
 #include "engine/platform/jni/jni_host.h"
 #include "engine/platform/jni/trace_file.h"
 #include "engine/runtime/director.h"
@@ -42,6 +43,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         sk::jni::installTraceFileFromEnvironment();
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
         sk::host::setCurrentHost(&gHost);
+        sk::jni::installHostAssetSource();  // a phone's assets are in its package, read by the host
         // Release the scene before the director's own members go at process exit: a handler
         // registered after the director exists runs before its destructor.
         sk::Director::get();
