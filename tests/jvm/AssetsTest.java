@@ -25,8 +25,8 @@ public class AssetsTest {
     static int failures = 0;
     // What the game did; HTTP replies are left out, as they arrive when the network answers.
     static final String[] KINDS = {"scene ", "transition ", "sound.", "music.", "volume.", "host.call ",
-                                   "analytics.hit ", "store.set ", "notify ", "log [files]", "log [skeleton]",
-                                   "log [texture]", "log [particles]", "log [audio]"};
+                                   "analytics.hit ", "store.set ", "notify ", "log \"[files]", "log \"[skeleton]",
+                                   "log \"[texture]", "log \"[particles]", "log \"[audio]"};
 
     static void check(String what, boolean ok) {
         System.out.println((ok ? "ok   " : "FAIL ") + what);

@@ -2,6 +2,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/platform/jni/java_text.h"
 #include "engine/platform/jni/jni_host.h"
 
 #include <jni.h>
@@ -28,9 +29,8 @@ public:
             why = "this thread cannot reach the Java VM";
             return Result::Damaged;
         }
-        jstring jname = e->NewStringUTF(name.c_str());
+        jstring jname = newString(e, name);
         if (!jname) {
-            clearException(e);
             why = "its name cannot be handed to Java";
             return Result::Damaged;
         }
@@ -57,9 +57,8 @@ public:
     bool exists(const std::string& name) const override {
         JNIEnv* e = env();
         if (!e) return false;
-        jstring jname = e->NewStringUTF(name.c_str());
+        jstring jname = newString(e, name);
         if (!jname) {
-            clearException(e);
             return false;
         }
         const jboolean there = e->CallStaticBooleanMethod(class_, exists_, jname);
