@@ -63,8 +63,22 @@ void Director::runWithScene(RefPtr<Scene> scene) {
     applyPendingScene();
 }
 
+bool Director::isChangingScene() const {
+    if (hasPending_) return true;
+    auto* fade = dynamic_cast<TransitionScene*>(running_.get());
+    return fade && !fade->finished_;
+}
+
 void Director::replaceScene(RefPtr<Scene> scene) {
     if (!scene) return;
+    // The first change wins: a screen that is already being replaced (or whose fade is running)
+    // asks too late, and letting it through would cut a started fade short or start a second.
+    if (isChangingScene()) {
+        const Scene* first = hasPending_ ? pending_.get() : running_.get();
+        log("[director] scene change to %s refused: the change to %s comes first", scene->screenName().c_str(),
+            first ? first->screenName().c_str() : "?");
+        return;
+    }
     pending_ = std::move(scene);
     hasPending_ = true;
 }
@@ -264,6 +278,11 @@ void Director::dispatchTouch(TouchPhase phase, const Touch& t) {
     }
 }
 
+void Director::graphicsContextRecreated() {
+    renderer_->contextRecreated();
+    textures_.invalidateGpu();
+}
+
 void Director::reset() {
     input_.clear();
     claims_.clear();
@@ -281,6 +300,7 @@ void Director::reset() {
     inputLayers_.clear();
     textures_.removeAll();
     betweenFrames_.clear();
+    notifications_.clear();
     paused_ = false;
     frames_ = 0;
     time_ = 0;

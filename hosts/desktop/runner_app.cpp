@@ -41,9 +41,14 @@ bool startLevel(int n) {
 #ifdef SK_RUNNER_HAS_LEVELS
     if (n < 1 || n > 7) return false;
     // What the level screen's Redirect_Level does once a site has set WhichLevel.
-    auto scene = game::levelScene(n);
-    if (!scene) return false;
+    // WhichLevel first: the level's setting panel is built with the level and reads it.
+    const int before = WhichLevel;
     WhichLevel = n;
+    auto scene = game::levelScene(n);
+    if (!scene) {
+        WhichLevel = before;
+        return false;
+    }
     game::replaceWithFade(scene, 0.5f);
     return true;
 #else

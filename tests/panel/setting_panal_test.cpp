@@ -234,6 +234,24 @@ TEST_F(Panel, ShareSavesThePictureAsksTheHostAndSwitchesInputBackOnLater) {
     EXPECT_TRUE(l->isKeypadEnabled()) << "the level's back key is back after 3 s";
 }
 
+// When the picture cannot be saved (here a folder is in the way) the host is not handed a
+// missing or stale file: no share request, one log line, and the input still comes back.
+TEST_F(Panel, ShareAsksTheHostNothingWhenThePictureCannotBeSaved) {
+    TestLevel* l = runLevel(3);
+    SettingPanal* p = l->panel.get();
+    p->open_settingpanel();
+    h->advance(2.0f);
+    std::filesystem::create_directories(h->writableDir() + "/Image_Save.png");
+    tapOn(p->item(SettingPanal::ShareButton));
+    for (const auto& t : h->trace("host.call")) EXPECT_EQ(t.fields.find("SaveImageAndroidJNI"), std::string::npos);
+    EXPECT_FALSE(h->logged("Image Captured Successfully"));
+    EXPECT_TRUE(h->logged("[share] the picture could not be saved, so the share sheet is not opened"));
+    h->advance(3.1f);
+    for (B b : {SettingPanal::NextButton, SettingPanal::PrevButton, SettingPanal::HomeButton, SettingPanal::ShareButton})
+        EXPECT_TRUE(p->menu(b)->isEnabled()) << b;
+    EXPECT_TRUE(l->isKeypadEnabled());
+}
+
 TEST_F(Panel, NextPulsesForEverOnceTheLevelIsComplete) {
     TestLevel* l = runLevel(2);
     l->panel->zoom_next();

@@ -140,6 +140,9 @@ TEST_F(RunnerProcess, BadReplayLineIsReportedWithItsNumber) {
     write("script.txt", "0.5 tap 10 10\n1.0 jump 3\n");
     EXPECT_EQ(run("--demo --replay script.txt"), 2);
     EXPECT_NE(output_.find("bramblewick: script.txt: line 2: unknown command 'jump'"), std::string::npos) << output_;
+    write("script.txt", "0 drag 10 10 20 20 1000000\n");
+    EXPECT_EQ(run("--demo --replay script.txt"), 2);
+    EXPECT_NE(output_.find("bramblewick: script.txt: line 1: drag of 1000000 s is longer than 60 s"), std::string::npos) << output_;
 }
 
 TEST_F(RunnerProcess, WithoutGlScreenshotsFailAndLogicFallsBackToTheNullRenderer) {
