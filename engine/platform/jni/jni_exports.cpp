@@ -52,10 +52,15 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         sk::jni::installHostLogSink();
         sk::host::setCurrentHost(&gHost);
         sk::jni::installHostAssetSource();  // a phone's assets are in its package, read by the host
-        // Release the scene before the director's own members go at process exit: a handler
-        // registered after the director exists runs before its destructor.
         sk::Director::get().setAudio(std::make_unique<sk::HostAudio>());
-        std::atexit([] { sk::Director::get().reset(); });
+        // Release the scene before the director's own members go at process exit: a handler
+        // registered after the director exists runs before its destructor. The VM is going
+        // away by then, so what the scene's end asks of the host (its sounds' stops) is dropped.
+        std::atexit([] {
+            sk::host::setCurrentHost(nullptr);
+            sk::setLogRecordSink(nullptr);  // no JNI calls into a VM that is shutting down
+            sk::Director::get().reset();
+        });
         gEntry = sk::host::applicationEntry();
         if (gEntry.libraryLoaded) gEntry.libraryLoaded();
     });
