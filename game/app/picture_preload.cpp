@@ -30,30 +30,31 @@ unsigned usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Workers start when pictures wait and end when none is left: a thread that stays would keep a
+// host runtime it read assets through (the JVM) from shutting down.
 class ThreadPoolExecutor : public PictureDecodeExecutor {
 public:
-    ThreadPoolExecutor(PicturePreload& preload, unsigned workers) : preload_(preload) {
-        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { run(); });
-    }
+    ThreadPoolExecutor(PicturePreload& preload, unsigned workers) : preload_(preload), count_(workers) {}
     ~ThreadPoolExecutor() override { stop(); }
 
     void wake() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++work_;
-        }
-        wake_.notify_all();
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
+        if (stop_ || running_ > 0) return;  // running workers look again before they end
+        for (auto& t : threads_) t.join();  // all past their last look: ending now
+        threads_.clear();
+        running_ = count_;
+        for (unsigned i = 0; i < count_; ++i) threads_.emplace_back([this] { run(); });
     }
 
     void stop() override {
+        std::vector<std::thread> threads;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
+            threads.swap(threads_);
         }
-        wake_.notify_all();
-        for (auto& t : threads_)
-            if (t.joinable()) t.join();
-        threads_.clear();
+        for (auto& t : threads) t.join();
     }
 
 private:
@@ -63,15 +64,19 @@ private:
 #endif
         sk::setThreadLogMuted(true);
         unsigned seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen = generation_;
+        }
         for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || work_ != seen; });
-                if (stop_) return;
-                seen = work_;
-            }
             while (!stopping() && preload_.decodeNext()) {
             }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_ || generation_ == seen) {
+                --running_;
+                return;
+            }
+            seen = generation_;
         }
     }
     bool stopping() {
@@ -80,9 +85,9 @@ private:
     }
 
     PicturePreload& preload_;
+    const unsigned count_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    unsigned work_ = 0;
+    unsigned generation_ = 0, running_ = 0;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
