@@ -371,7 +371,15 @@ bool KeyValueStore::flush() {
         ::close(dfd);
     }
     lastFlushed_ = bytes;
+    if (auto& listener = flushListener()) listener();
     return true;
+}
+
+void KeyValueStore::setFlushListener(std::function<void()> listener) { flushListener() = std::move(listener); }
+
+std::function<void()>& KeyValueStore::flushListener() {
+    static std::function<void()> listener;
+    return listener;
 }
 
 }  // namespace sk

@@ -10,6 +10,12 @@ namespace game {
 namespace {
 constexpr unsigned kMaxWorkers = 4;
 constexpr int kMaxSide = 16384;  // the decoder refuses larger pictures (with a log line), so leave those to it
+// A wasm build without pthreads cannot start a thread at all.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
 }  // namespace
 
 PicturePreload& PicturePreload::shared() {
@@ -27,24 +33,41 @@ void PicturePreload::start(std::vector<std::string> pictures) {
     images_.assign(names_.size(), std::nullopt);
     next_ = 0;
     stop_ = false;
+    if (!kWorkerThreads) {
+        stepping_ = true;
+        return;
+    }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned count = std::min<unsigned>({kMaxWorkers, cores, static_cast<unsigned>(names_.size())});
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
 
+void PicturePreload::decode(size_t i) {
+    auto bytes = sk::files::readFile(paths_[i]);
+    if (!bytes) return;
+    auto size = sk::readPngSize(bytes->data(), bytes->size());
+    if (!size || size->first > kMaxSide || size->second > kMaxSide) return;
+    images_[i] = sk::decodePng(bytes->data(), bytes->size(), true);
+}
+
 void PicturePreload::work() {
-    for (size_t i = next_++; i < names_.size() && !stop_; i = next_++) {
-        auto bytes = sk::files::readFile(paths_[i]);
-        if (!bytes) continue;
-        auto size = sk::readPngSize(bytes->data(), bytes->size());
-        if (!size || size->first > kMaxSide || size->second > kMaxSide) continue;
-        images_[i] = sk::decodePng(bytes->data(), bytes->size(), true);
-    }
+    for (size_t i = next_++; i < names_.size() && !stop_; i = next_++) decode(i);
+}
+
+void PicturePreload::step() {
+    if (!stepping_) return;
+    for (size_t n = 0; n < kPicturesPerStep && next_ < names_.size(); ++n) decode(next_++);
+    if (next_ >= names_.size()) stepping_ = false;
 }
 
 void PicturePreload::join() {
     for (auto& w : workers_) w.join();
     workers_.clear();
+    if (stepping_) {
+        // Adopted before the frames got through them all: the rest now.
+        if (!stop_) work();
+        stepping_ = false;
+    }
 }
 
 size_t PicturePreload::adopt() {

@@ -5,6 +5,11 @@
 // files and decode; everything that touches the engine (texture cache, logging, missing-asset
 // reports) happens on the engine thread in adopt(). A file the workers cannot read, or that does
 // not start like a PNG, is skipped and left to the cache's usual path, which reports it.
+//
+// Where the platform has no threads (a browser page without cross-origin isolation), the same
+// preload decodes a few pictures per frame on the engine thread instead: game::frame calls step()
+// before each frame, running() stays true until every picture is decoded or adopted, and adopt()
+// decodes what is left.
 #pragma once
 #include "engine/render/image.h"
 
@@ -33,10 +38,16 @@ public:
     size_t adopt();
     /// Stops the workers between pictures and drops what they made.
     void cancel();
-    bool running() const { return !workers_.empty(); }
+    bool running() const { return !workers_.empty() || stepping_; }
+    /// Without worker threads: decodes the next few pictures (engine thread, once per frame).
+    /// With them it does nothing.
+    void step();
+    /// Pictures step() decodes per frame.
+    static constexpr size_t kPicturesPerStep = 2;
 
 private:
     void work();
+    void decode(size_t i);
     void join();
 
     std::vector<std::string> names_, paths_;
@@ -44,6 +55,7 @@ private:
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::vector<std::thread> workers_;
+    bool stepping_ = false;  // decoding frame by frame on the engine thread
 };
 
 }  // namespace game
