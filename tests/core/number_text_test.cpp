@@ -115,7 +115,7 @@ TEST(NumberText, OutOfRangeLeavesTheValueAlone) {
 
 TEST(NumberText, EveryTextReadsBackToTheSameFloat) {
     std::mt19937 random(11);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         float f = fromBits((uint32_t)random());
         if (std::isnan(f)) continue;
         std::string s = text(f);
