@@ -44,8 +44,9 @@ async function launch({ width = 1024, height = 768, userDataDir } = {}) {
 }
 
 // Opens the page and waits until its start button shows; returns the page and its console lines.
-async function openGame(browser, url) {
+async function openGame(browser, url, viewport) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport({ deviceScaleFactor: 1, ...viewport });
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push({ type: m.type(), text: m.text() }));
   page.on("pageerror", (e) => consoleLines.push({ type: "pageerror", text: String(e) }));
