@@ -11,7 +11,7 @@ RefPtr<Animate> Animate::create(const std::vector<std::string>& pictures, float 
     if (pictures.empty()) return nullptr;
     std::vector<RefPtr<Texture>> frames;
     for (auto& p : pictures) {
-        auto tex = Director::get().textureCache().get(p);
+        auto tex = Director::get().textureCache().getOrPlaceholder(p);
         if (!tex) {
             log("[animate] missing frame \"%s\"", p.c_str());
             return nullptr;

@@ -20,6 +20,7 @@ static std::string vol(float v) {
     return b;
 }
 void effectsVolume(float v) { trace::emit("volume.effects", vol(v)); }
+void effectVolume(SoundId id, float v) { trace::emit("volume.effect", "id=" + std::to_string(id) + " volume=" + vol(v)); }
 void musicVolume(float v) { trace::emit("volume.music", vol(v)); }
 void musicPlay(const std::string& file, bool loop) {
     trace::emit("music.play", std::string("loop=") + (loop ? "1" : "0") + " file=" + trace::quote(file));

@@ -10,6 +10,7 @@ void play(SoundId id, const std::string& file, bool loop);
 void stop(SoundId id);
 void stopAll();
 void effectsVolume(float v);
+void effectVolume(SoundId id, float v);
 void musicPlay(const std::string& file, bool loop);
 void musicStop();
 void musicVolume(float v);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <mutex>
 
@@ -14,23 +15,71 @@ namespace sk::files {
 
 namespace {
 std::mutex g_mutex;
-std::string g_root = SK_DEFAULT_ASSET_ROOT;
+std::shared_ptr<const AssetSource> g_source;  // null until first use: the build's resources/
 std::string g_writable;
 bool g_strict = false;
 std::vector<std::string> g_missing;
-}  // namespace
 
-void setAssetRoot(const std::string& dir) { g_root = dir; }
-const std::string& assetRoot() { return g_root; }
-
-std::string assetPath(const std::string& name) {
-    if (!name.empty() && name[0] == '/') return name;
-    return g_root + "/" + name;
+void remember(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_strict) g_missing.push_back(name);
 }
 
-bool assetExists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(assetPath(name), ec);
+// Names come from game code and from asset files (atlas pages, plist textures): one that would
+// leave the assets is refused before any source sees it.
+bool nameAccepted(const std::string& name, bool loud) {
+    const std::string problem = assetNameProblem(name);
+    if (problem.empty()) return true;
+    if (loud) {
+        log("[files] refusing the asset name \"%s\": %s", name.c_str(), problem.c_str());
+        remember(name);
+    }
+    return false;
+}
+
+// One read for both the reporting and the quiet form; `loud` says whether to log and report.
+std::optional<std::vector<uint8_t>> readThrough(const std::string& name, bool loud) {
+    if (!nameAccepted(name, loud)) return std::nullopt;
+    auto source = assetSource();
+    std::vector<uint8_t> bytes;
+    std::string why;
+    switch (source->read(name, bytes, why)) {
+        case AssetSource::Result::Ok: return bytes;
+        case AssetSource::Result::Missing:
+            if (loud) reportMissingAsset(name);
+            return std::nullopt;
+        case AssetSource::Result::Damaged:
+            if (loud) {
+                log("[files] asset \"%s\" in the %s cannot be read: %s", name.c_str(), source->describe().c_str(),
+                    why.c_str());
+                remember(name);
+            }
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+void setAssetSource(std::shared_ptr<const AssetSource> source) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_source = std::move(source);
+}
+
+std::shared_ptr<const AssetSource> assetSource() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_source) g_source = folderSource(SK_DEFAULT_ASSET_ROOT);
+    return g_source;
+}
+
+void setAssetRoot(const std::string& dir) { setAssetSource(folderSource(dir)); }
+
+bool assetExists(const std::string& name) { return assetNameProblem(name).empty() && assetSource()->exists(name); }
+
+bool expectAsset(const std::string& name) {
+    if (!nameAccepted(name, true)) return false;
+    if (assetSource()->exists(name)) return true;
+    reportMissingAsset(name);
+    return false;
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
@@ -41,11 +90,9 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
     return data;
 }
 
-std::optional<std::vector<uint8_t>> readAsset(const std::string& name) {
-    auto data = readFile(assetPath(name));
-    if (!data) reportMissingAsset(name);
-    return data;
-}
+std::optional<std::vector<uint8_t>> readAsset(const std::string& name) { return readThrough(name, true); }
+
+std::optional<std::vector<uint8_t>> readAssetQuietly(const std::string& name) { return readThrough(name, false); }
 
 std::optional<std::string> readAssetText(const std::string& name) {
     auto data = readAsset(name);
@@ -77,8 +124,7 @@ bool strict() { return g_strict; }
 
 void reportMissingAsset(const std::string& name) {
     log("[files] missing asset \"%s\"", name.c_str());
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_strict) g_missing.push_back(name);
+    remember(name);
 }
 
 std::vector<std::string> missingAssets() {

@@ -1,23 +1,35 @@
-// Where assets are read and user data written. Assets are always found through here, never
-// relative to the working directory, so the runner works from any folder and another platform
-// can slot in its own asset reader.
+// Where assets are read and user data written. Every asset is read through here by its name,
+// from the current asset source (a folder, a zip archive, the host; see asset_source.h), never
+// by a path, so the same code reads the desktop's folder and the phone's package. Names that
+// would leave the assets (absolute, "..") are refused with a log line.
 #pragma once
+#include "engine/core/asset_source.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sk::files {
 
-/// Folder the game's assets are read from (default: the build's resources/ folder).
+/// The source every asset is read from (default: the build's resources/ folder). Safe to call
+/// while other threads read; readers keep the source they started with.
+void setAssetSource(std::shared_ptr<const AssetSource> source);
+std::shared_ptr<const AssetSource> assetSource();
+/// Shorthand for setAssetSource(folderSource(dir)).
 void setAssetRoot(const std::string& dir);
-const std::string& assetRoot();
-/// Full path of an asset name ("panda.json" -> "<root>/panda.json").
-std::string assetPath(const std::string& name);
+
 bool assetExists(const std::string& name);
-/// Whole file, or nullopt (and a missing-asset report) when it cannot be read.
+/// assetExists, and when the answer is no, the same log line and report as a failed readAsset.
+bool expectAsset(const std::string& name);
+/// Whole asset, or nullopt with one log line (missing, damaged, or a refused name) and a
+/// missing-asset report. Engine thread.
 std::optional<std::vector<uint8_t>> readAsset(const std::string& name);
 std::optional<std::string> readAssetText(const std::string& name);
+/// The same read, quiet: no log line, no report. For worker threads, which leave reporting to
+/// the engine thread.
+std::optional<std::vector<uint8_t>> readAssetQuietly(const std::string& name);
 
 /// Folder for files the game writes (store, screenshots); created on first use.
 /// Default: $XDG_DATA_HOME/bramblewick or ~/.local/share/bramblewick.
@@ -31,7 +43,7 @@ void reportMissingAsset(const std::string& name);
 std::vector<std::string> missingAssets();
 void clearMissingAssets();
 
-/// Reads any file by full path.
+/// Reads any file by full path (user data, tools; never an asset).
 std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 
 }  // namespace sk::files

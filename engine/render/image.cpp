@@ -34,6 +34,24 @@ void writeFn(png_structp png, png_bytep in, png_size_t n) {
 void flushFn(png_structp) {}
 
 constexpr int kMaxSide = 16384;
+// 64 Mpx (256 MiB of RGBA): far above any picture the game ships, far below what a phone can
+// spare; a header asking for more is refused before anything is allocated.
+constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
+// Deflate cannot pack more than 1032 bytes into one (a 258-byte match in two bits), so a file
+// whose rows could not fit in its own bytes at that ratio is lying about its size.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// Why a header's size is refused, or null when it is plausible for a file of `fileSize` bytes.
+const char* implausibleSize(png_uint_32 w, png_uint_32 h, int depth, int type, size_t fileSize) {
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return "unsupported size";
+    const int channels = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : type == PNG_COLOR_TYPE_RGB ? 3
+                         : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    // The smallest the decompressed rows can be: one filter byte per row plus the packed pixels.
+    const uint64_t rowBytes = ((uint64_t)w * channels * depth + 7) / 8 + 1;
+    if (rowBytes * h / kMaxDeflateRatio > fileSize) return "size larger than the file can hold";
+    if ((uint64_t)w * h > kMaxPixels) return "too many pixels";
+    return nullptr;
+}
 }  // namespace
 
 std::optional<std::pair<int, int>> readPngSize(const uint8_t* data, size_t size) {
@@ -72,8 +90,8 @@ std::optional<Image> decodePng(const uint8_t* data, size_t size, bool premultipl
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
-        log("[png] unsupported size %ux%u", (unsigned)w, (unsigned)h);
+    if (const char* why = implausibleSize(w, h, depth, type, size)) {
+        log("[png] %s: %ux%u in %zu bytes", why, (unsigned)w, (unsigned)h, size);
         png_destroy_read_struct(&png, &info, nullptr);
         return std::nullopt;
     }

@@ -1,21 +1,71 @@
 #include "engine/render/texture_cache.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/render/shipped_pictures.h"
 
 namespace sk {
 
-RefPtr<Texture> TextureCache::get(const std::string& name) {
+namespace {
+// Largest placeholder made from a file's own header (a lying header must not cost a gigabyte).
+constexpr int kMaxPlaceholderSide = 4096;
+constexpr int kDefaultPlaceholderSide = 64;
+
+// Magenta and white squares: plainly not art, so a missing picture is seen, never mistaken.
+Image placeholderImage(int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.premultiplied = true;
+    img.rgba.resize((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            const bool dark = ((x / 16) + (y / 16)) % 2 == 0;
+            p[0] = 255, p[1] = dark ? 0 : 255, p[2] = dark ? 255 : 255, p[3] = 255;
+        }
+    return img;
+}
+}  // namespace
+
+RefPtr<Texture> TextureCache::get(const std::string& name) { return load(name, false); }
+
+RefPtr<Texture> TextureCache::getOrPlaceholder(const std::string& name) { return load(name, true); }
+
+RefPtr<Texture> TextureCache::load(const std::string& name, bool placeholder) {
+    if (name.empty()) return nullptr;
     auto it = map_.find(name);
     if (it != map_.end()) return it->second;
     auto bytes = files::readAsset(name);
-    if (!bytes) return nullptr;
-    auto img = decodePng(bytes->data(), bytes->size(), true);
-    if (!img) {
-        log("[texture] cannot decode \"%s\"", name.c_str());
+    const char* why = "missing";
+    if (bytes) {
+        if (auto img = decodePng(bytes->data(), bytes->size(), true)) {
+            auto tex = Texture::fromImage(std::move(*img), name);
+            map_[name] = tex;
+            return tex;
+        }
+        why = bytes->empty() ? "empty" : "undecodable";
         if (files::strict()) files::reportMissingAsset(name + " (undecodable)");
-        return nullptr;
+        if (!placeholder) {
+            log("[texture] cannot decode \"%s\"", name.c_str());
+            return nullptr;
+        }
     }
-    auto tex = Texture::fromImage(std::move(*img), name);
+    if (!placeholder) return nullptr;
+    // The size the screens expect: the shipped picture's, else the file's own header, else a
+    // small square. The placeholder stays cached under the name, so this is said once.
+    std::optional<std::pair<int, int>> size = shippedPictureSize(name);
+    const char* from = "the shipped picture";
+    if (!size && bytes) {
+        size = readPngSize(bytes->data(), bytes->size());
+        if (size && (size->first > kMaxPlaceholderSide || size->second > kMaxPlaceholderSide)) size.reset();
+        from = "its header";
+    }
+    if (!size) {
+        size = std::make_pair(kDefaultPlaceholderSide, kDefaultPlaceholderSide);
+        from = "no known size";
+    }
+    log("[texture] \"%s\" is %s: drawn as a %dx%d placeholder (%s)", name.c_str(), why, size->first, size->second, from);
+    auto tex = Texture::fromImage(placeholderImage(size->first, size->second), name);
     map_[name] = tex;
     return tex;
 }

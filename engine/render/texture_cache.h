@@ -1,5 +1,6 @@
 // Textures by asset name. A name is decoded once and shared; "remove unused" drops only the
-// textures nobody else holds, so a sprite on screen keeps its picture alive.
+// textures nobody else holds, so a sprite on screen keeps its picture alive. A picture that
+// cannot be loaded is never null: it becomes a placeholder (see get()).
 #pragma once
 #include "engine/render/texture.h"
 
@@ -11,8 +12,13 @@ namespace sk {
 class TextureCache {
 public:
     /// The texture of an asset name, decoding it on first use; null (and a missing-asset
-    /// report) when the file is missing or not a PNG.
+    /// report) when the file is missing or not a PNG. Readers that must refuse a file whose
+    /// picture is gone (particles, skeleton atlases, inspect) use this.
     RefPtr<Texture> get(const std::string& name);
+    /// The same, but a file that is missing, empty or not a PNG gives a visible placeholder of
+    /// the size the screens expect (the shipped picture's, else the file's own header), with
+    /// one "[texture]" line and a missing-asset report; null only for "". What sprites use.
+    RefPtr<Texture> getOrPlaceholder(const std::string& name);
     /// Registers a texture made elsewhere (embedded particle textures, canvases).
     void add(const std::string& name, RefPtr<Texture> tex);
     bool contains(const std::string& name) const { return map_.count(name) != 0; }
@@ -23,6 +29,7 @@ public:
     void invalidateGpu();
 
 private:
+    RefPtr<Texture> load(const std::string& name, bool placeholder);
     std::map<std::string, RefPtr<Texture>> map_;
 };
 

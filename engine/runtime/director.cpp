@@ -1,4 +1,5 @@
 #include "engine/runtime/director.h"
+#include "engine/audio/ducking_audio.h"
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -15,7 +16,7 @@ Director& Director::get() {
     return d;
 }
 
-Director::Director() : renderer_(std::make_unique<NullRenderer>()), audio_(std::make_unique<RecordingAudio>()) {}
+Director::Director() : renderer_(std::make_unique<NullRenderer>()) { setAudio(nullptr); }
 
 // At process exit the scene goes first, while the lists its layers unregister from still exist.
 Director::~Director() { reset(); }
@@ -24,8 +25,9 @@ void Director::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
 }
 
+// Whatever the backend, effects and music go down under a voice line in one place.
 void Director::setAudio(std::unique_ptr<AudioEngine> a) {
-    audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>();
+    audio_ = std::make_unique<DuckingAudio>(a ? std::move(a) : std::make_unique<RecordingAudio>());
 }
 
 void Director::setFrameSize(float width, float height) {
@@ -61,8 +63,22 @@ void Director::runWithScene(RefPtr<Scene> scene) {
     applyPendingScene();
 }
 
+bool Director::isChangingScene() const {
+    if (hasPending_) return true;
+    auto* fade = dynamic_cast<TransitionScene*>(running_.get());
+    return fade && !fade->finished_;
+}
+
 void Director::replaceScene(RefPtr<Scene> scene) {
     if (!scene) return;
+    // The first change wins: a screen that is already being replaced (or whose fade is running)
+    // asks too late, and letting it through would cut a started fade short or start a second.
+    if (isChangingScene()) {
+        const Scene* first = hasPending_ ? pending_.get() : running_.get();
+        log("[director] scene change to %s refused: the change to %s comes first", scene->screenName().c_str(),
+            first ? first->screenName().c_str() : "?");
+        return;
+    }
     pending_ = std::move(scene);
     hasPending_ = true;
 }
@@ -262,6 +278,11 @@ void Director::dispatchTouch(TouchPhase phase, const Touch& t) {
     }
 }
 
+void Director::graphicsContextRecreated() {
+    renderer_->contextRecreated();
+    textures_.invalidateGpu();
+}
+
 void Director::reset() {
     input_.clear();
     claims_.clear();
@@ -279,6 +300,7 @@ void Director::reset() {
     inputLayers_.clear();
     textures_.removeAll();
     betweenFrames_.clear();
+    notifications_.clear();
     paused_ = false;
     frames_ = 0;
     time_ = 0;

@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/runtime/action_manager.h"
+#include "engine/runtime/notification_center.h"
 #include "engine/runtime/scheduler.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/touch.h"
@@ -35,11 +36,18 @@ public:
     /// The renderer in use; a null renderer until a backend is set.
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
+    /// The audio engine the game talks to: the backend given to setAudio, wrapped in
+    /// DuckingAudio (effects and music lowered while a voice line plays).
     AudioEngine& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioEngine> a);
     TextureCache& textureCache() { return textures_; }
     Scheduler& scheduler() { return scheduler_; }
     ActionManager& actionManager() { return actions_; }
+    NotificationCenter& notifications() { return notifications_; }
+    /// The host made a new GL context (the old one took every GL object with it): the renderer
+    /// builds its shader, buffers and GL state again; textures and canvases are uploaded again
+    /// from the pixels they keep, on their next draw.
+    void graphicsContextRecreated();
 
     // --- window and design space ------------------------------------------------------------
     void setFrameSize(float width, float height);
@@ -60,8 +68,11 @@ public:
     // --- scenes -----------------------------------------------------------------------------
     void runWithScene(RefPtr<Scene> scene);
     /// Replaces the running scene at the start of the next frame (a transition scene may be
-    /// given; it hands over to its incoming scene itself).
+    /// given; it hands over to its incoming scene itself). The first change wins: while one is
+    /// pending or its transition runs, a further request is refused with a "[director]" line.
     void replaceScene(RefPtr<Scene> scene);
+    /// True from a scene change's request until its transition (if any) has handed over.
+    bool isChangingScene() const;
     Scene* getRunningScene() const { return running_.get(); }
     /// Called with the new scene whenever the running scene changes.
     void setSceneChangeHook(std::function<void(Scene*)> hook) { sceneHook_ = std::move(hook); }
@@ -108,6 +119,7 @@ private:
     TextureCache textures_;
     Scheduler scheduler_;
     ActionManager actions_;
+    NotificationCenter notifications_;
     RefPtr<Scene> running_, pending_;
     bool hasPending_ = false;
     Size frame_{1024, 768}, design_{1024, 768};

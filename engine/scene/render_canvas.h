@@ -6,8 +6,9 @@
 // blend factors zero / zero clears every canvas pixel under its rectangle (erasing).
 //
 // Canvas units are target pixels. The canvas uses the director's renderer; with the null
-// renderer it keeps working but reads back transparent pixels. Contents are lost with the GL
-// context or when the director gets a new renderer (the canvas comes back transparent).
+// renderer it keeps working but reads back transparent pixels. Contents survive a lost GL
+// context (the GLES2 renderer keeps each drawn target's pixels and uploads them to the new
+// one); a new renderer for the director starts the canvas again, transparent.
 #pragma once
 #include "engine/scene/sprite.h"
 

@@ -30,7 +30,7 @@ RefPtr<Sprite> Sprite::createWithTexture(RefPtr<Texture> tex, const Rect& rect) 
 RefPtr<Sprite> Sprite::createEmpty() { return RefPtr<Sprite>(new Sprite()); }
 
 bool Sprite::setTexture(const std::string& picture) {
-    auto tex = Director::get().textureCache().get(picture);
+    auto tex = Director::get().textureCache().getOrPlaceholder(picture);
     if (!tex) return false;
     setTexture(tex);
     picture_ = picture;

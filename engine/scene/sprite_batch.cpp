@@ -4,7 +4,7 @@
 namespace sk {
 
 RefPtr<SpriteBatch> SpriteBatch::create(const std::string& picture, size_t capacity) {
-    return createWithTexture(Director::get().textureCache().get(picture), capacity);
+    return createWithTexture(Director::get().textureCache().getOrPlaceholder(picture), capacity);
 }
 
 RefPtr<SpriteBatch> SpriteBatch::createWithTexture(RefPtr<Texture> tex, size_t capacity) {

@@ -95,6 +95,36 @@ uint32_t crcOf(std::string_view bytes) {
     return (uint32_t)crc;
 }
 
+// One record line (without its line end) into key and value; null, or why it is not a record.
+const char* parseRecord(std::string_view line, std::string& key, KeyValueStore::Value& value) {
+    size_t sp = line.find(' ');
+    if (sp == std::string_view::npos) return "bad record";
+    std::string_view type = line.substr(0, sp);
+    std::string text;
+    key.clear();
+    size_t eq = unescape(line, sp + 1, line.size(), true, key);
+    if (eq == std::string_view::npos || eq >= line.size()) return "bad key";
+    std::string_view raw = line.substr(eq + 1);
+    if (type == "bool") {
+        if (raw != "0" && raw != "1") return "bad bool";
+        value = raw == "1";
+    } else if (type == "int") {
+        int i = 0;
+        if (!parseWhole(raw, i)) return "bad int";
+        value = i;
+    } else if (type == "float") {
+        float f = 0;
+        if (!parseWhole(raw, f)) return "bad float";
+        value = f;
+    } else if (type == "text") {
+        if (unescape(raw, 0, raw.size(), false, text) == std::string_view::npos) return "bad text";
+        value = std::move(text);
+    } else {
+        return "unknown type";
+    }
+    return nullptr;
+}
+
 bool fail(std::string* why, const char* reason) {
     if (why) *why = reason;
     return false;
@@ -155,35 +185,49 @@ bool KeyValueStore::decode(std::string_view bytes, Entries& out, std::string* wh
             out = std::move(parsed);
             return true;
         }
-        size_t sp = line.find(' ');
-        if (sp == std::string_view::npos) return fail(why, "bad record");
-        std::string_view type = line.substr(0, sp);
-        std::string key, text;
-        size_t eq = unescape(line, sp + 1, line.size(), true, key);
-        if (eq == std::string_view::npos || eq >= line.size()) return fail(why, "bad key");
-        std::string_view raw = line.substr(eq + 1);
+        std::string key;
         Value value;
-        if (type == "bool") {
-            if (raw != "0" && raw != "1") return fail(why, "bad bool");
-            value = raw == "1";
-        } else if (type == "int") {
-            int i = 0;
-            if (!parseWhole(raw, i)) return fail(why, "bad int");
-            value = i;
-        } else if (type == "float") {
-            float f = 0;
-            if (!parseWhole(raw, f)) return fail(why, "bad float");
-            value = f;
-        } else if (type == "text") {
-            if (unescape(raw, 0, raw.size(), false, text) == std::string_view::npos) return fail(why, "bad text");
-            value = std::move(text);
-        } else {
-            return fail(why, "unknown type");
-        }
+        if (const char* bad = parseRecord(line, key, value)) return fail(why, bad);
         if (!parsed.emplace(std::move(key), std::move(value)).second) return fail(why, "duplicate key");
         pos = eol + 1;
     }
 }
+
+size_t KeyValueStore::salvage(std::string_view bytes, Entries& out) {
+    out.clear();
+    size_t pos = bytes.substr(0, kHeader.size()) == kHeader ? kHeader.size() : 0;
+    while (pos < bytes.size()) {
+        size_t eol = bytes.find('\n', pos);
+        if (eol == std::string_view::npos) break;  // a last line cut short is not intact
+        std::string key;
+        Value value;
+        if (!parseRecord(bytes.substr(pos, eol - pos), key, value)) out.emplace(std::move(key), std::move(value));
+        pos = eol + 1;
+    }
+    return out.size();
+}
+
+namespace {
+// Moves a damaged file to "<path>.1.bad" ... "<path>.<kKeptBadFiles>.bad", the oldest going first
+// once all are taken. The name it got, or empty when it could not be moved.
+constexpr int kKeptBadFiles = 3;
+
+std::string setAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    auto name = [&](int n) { return path + "." + std::to_string(n) + ".bad"; };
+    std::error_code ec;
+    int free = 0;
+    for (int n = 1; n <= kKeptBadFiles && !free; ++n)
+        if (!fs::exists(name(n), ec)) free = n;
+    if (!free) {
+        fs::remove(name(1), ec);
+        for (int n = 2; n <= kKeptBadFiles; ++n) fs::rename(name(n), name(n - 1), ec);
+        free = kKeptBadFiles;
+    }
+    fs::rename(path, name(free), ec);
+    return ec ? std::string() : name(free);
+}
+}  // namespace
 
 void KeyValueStore::loadLocked() {
     if (loaded_) return;
@@ -193,15 +237,22 @@ void KeyValueStore::loadLocked() {
     if (!std::filesystem::exists(path_, ec)) return;  // first launch: nothing stored yet
     auto data = files::readFile(path_);
     std::string why = "cannot read";
-    if (data && decode(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), entries_, &why))
+    std::string_view bytes = data ? std::string_view(reinterpret_cast<const char*>(data->data()), data->size()) : "";
+    if (data && decode(bytes, entries_, &why)) return;
+    // Every record that still reads is kept (the host's own keys among them); the damaged file
+    // is kept beside the store, and a good file with what was kept replaces it at once, so a
+    // crash before the next flush loses nothing more.
+    size_t kept = salvage(bytes, entries_);
+    const std::string aside = setAside(path_);
+    if (aside.empty()) {
+        log("[store] %s is damaged (%s): kept %zu records; it could not be set aside, so it stays until the next flush",
+            path_.c_str(), why.c_str(), kept);
         return;
-    // Keep the bad file for inspection; the next flush writes a fresh one.
-    std::string aside = path_ + ".bad";
-    std::filesystem::rename(path_, aside, ec);
-    log("[store] %s is unusable (%s); starting empty%s", path_.c_str(), why.c_str(),
-        ec ? "" : ", old file kept as .bad");
+    }
+    log("[store] %s is damaged (%s): kept %zu records, the file is now %s", path_.c_str(), why.c_str(), kept,
+        aside.c_str());
+    if (kept > 0) writeLocked();
 }
-
 const KeyValueStore::Value* KeyValueStore::find(const std::string& key) {
     loadLocked();
     auto it = entries_.find(key);
@@ -335,6 +386,10 @@ void KeyValueStore::clear() {
 bool KeyValueStore::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     loadLocked();
+    return writeLocked();
+}
+
+bool KeyValueStore::writeLocked() {
     const std::string bytes = encode(entries_);
     namespace fs = std::filesystem;
     fs::path target(path_);

@@ -5,8 +5,10 @@
 // Each flush replaces the whole file atomically: the new contents go to "<file>.tmp", are
 // fsync'ed, and are renamed over the old file, so a crash leaves either the old or the new file,
 // never half of one. A file that is truncated or corrupt (bad header, bad line, count or checksum
-// mismatch) reads as empty with one "[store]" log line; the next flush writes a good file, so a
-// bad file never crashes the game nor swallows later writes.
+// mismatch) keeps every record line that still reads, with one "[store]" log line saying how many;
+// the damaged file is moved to "<file>.N.bad" (the last three are kept) and a good file holding
+// what was kept replaces it at once, so a bad file never crashes the game, never costs the
+// intact records, and never swallows later writes.
 //
 // File format (text, UTF-8, one record per line, "\n" line ends):
 //
@@ -83,9 +85,14 @@ public:
     /// Parses a file's bytes; false (and `out` empty) when the bytes are not a whole, valid file.
     /// `why` receives a short reason on failure.
     static bool decode(std::string_view bytes, Entries& out, std::string* why = nullptr);
+    /// Every whole record line of a damaged file (header, end line and checksum not needed; a
+    /// line cut short or not a record is skipped; for a key given twice the first wins).
+    /// Returns how many were kept.
+    static size_t salvage(std::string_view bytes, Entries& out);
 
 private:
     void loadLocked();
+    bool writeLocked();
     void set(const std::string& key, Value v);
     static std::function<void()>& flushListener();
     const Value* find(const std::string& key);

@@ -72,6 +72,16 @@ std::pair<int, unsigned> channels(TimelineType t) {
     case TimelineType::Rgb: return {1, 2};
     case TimelineType::Alpha: return {1, 4};
     case TimelineType::DrawOrder: return {2, 1};
+    case TimelineType::Rgba2: return {1, 2 | 4 | 32};
+    case TimelineType::Rgb2: return {1, 2 | 32};
+    case TimelineType::Deform: return {1, 8};
+    case TimelineType::Sequence: return {1, 16};
+    case TimelineType::Event: return {4, 0};
+    case TimelineType::Ik: return {3, 1};
+    case TimelineType::TransformMix: return {3, 2};
+    case TimelineType::PathPosition: return {3, 4};
+    case TimelineType::PathSpacing: return {3, 8};
+    case TimelineType::PathMix: return {3, 16};
     }
     return {3, 0};
 }
@@ -107,6 +117,19 @@ float Timeline::valueAt(float time, int i) const {
         return v0 + (v1 - v0) * y;
     }
     return solveBezier(t0, v0, c.cx1, c.cy1, c.cx2, c.cy2, t1, v1, time);
+}
+
+float Timeline::percentAt(int k, float time) const {
+    if (k < 0 || (size_t)k + 1 >= times.size()) return 0;
+    const Curve& c = curves[(size_t)k * stride];
+    const float t0 = times[k], t1 = times[k + 1];
+    if (c.kind == Curve::Stepped) return 0;
+    if (t1 <= t0) return 1;
+    float p = std::clamp((time - t0) / (t1 - t0), 0.0f, 1.0f);
+    if (c.kind == Curve::Linear) return p;
+    // 3.x handles are normalised; 4.x ones are in seconds and in 0..1 of the change.
+    return normalised ? solveBezier(0, 0, c.cx1, c.cy1, c.cx2, c.cy2, 1, 1, p)
+                      : solveBezier(t0, 0, c.cx1, c.cy1, c.cx2, c.cy2, t1, 1, time);
 }
 
 }  // namespace sk

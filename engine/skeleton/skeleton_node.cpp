@@ -88,9 +88,20 @@ Rect SkeletonNode::getSkeletonBounds() const {
     for (const Slot& s : skeleton_->slots()) {
         if (s.attachment < 0) continue;
         const Attachment& a = data().attachments[s.attachment];
-        if (!a.region) continue;
-        for (int i = 0; i < 4; ++i) {
-            Vec2 p = s.bone().localToWorld({a.offsets[i * 2], a.offsets[i * 2 + 1]});
+        if (!a.region || !s.bone().active) continue;
+        std::vector<float> pts;
+        if (a.type == AttachmentType::Mesh) {
+            pts.resize((size_t)a.vertexCount * 2);
+            skeleton_->computeWorldVertices(s, a, pts.data());
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                Vec2 p = s.bone().localToWorld({a.offsets[i * 2], a.offsets[i * 2 + 1]});
+                pts.push_back(p.x);
+                pts.push_back(p.y);
+            }
+        }
+        for (size_t i = 0; i + 1 < pts.size(); i += 2) {
+            Vec2 p{pts[i], pts[i + 1]};
             minX = std::min(minX, p.x);
             minY = std::min(minY, p.y);
             maxX = std::max(maxX, p.x);
@@ -109,10 +120,15 @@ void SkeletonNode::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     const float nodeA = sc.a * opacity / 255.0f;
     for (int index : skeleton_->drawOrder()) {
         const Slot& slot = skeleton_->slots()[index];
-        if (slot.attachment < 0) continue;
+        if (slot.attachment < 0 || !slot.bone().active) continue;
         const Attachment& a = d.attachments[slot.attachment];
         if (!a.region || a.atlasRegion < 0) continue;
-        const AtlasRegion& region = d.atlas.regions[a.atlasRegion];
+        int regionIndex = a.atlasRegion;
+        if (a.sequence.count > 0 && slot.sequenceIndex >= 0) {
+            int frame = a.sequence.regions[std::min(slot.sequenceIndex, a.sequence.count - 1)];
+            if (frame >= 0) regionIndex = frame;
+        }
+        const AtlasRegion& region = d.atlas.regions[regionIndex];
         if (region.page >= (int)asset_->pages.size()) continue;
         Texture* tex = asset_->pages[region.page].get();
         const float alpha = nodeA * slot.color.a * a.color.a;
@@ -120,15 +136,45 @@ void SkeletonNode::draw(Renderer& r, const Affine& world, uint8_t opacity) {
         // Premultiplied: rgb carries the final alpha.
         const Color4B col{toByte(nodeR * slot.color.r * a.color.r * alpha), toByte(nodeG * slot.color.g * a.color.g * alpha),
                           toByte(nodeB * slot.color.b * a.color.b * alpha), toByte(alpha)};
+        const BlendFunc blend = blendOf(slot.data().blend);
+        if (a.type == AttachmentType::Mesh) {
+            const int n = a.vertexCount;
+            worldVerts_.resize((size_t)n * 2);
+            skeleton_->computeWorldVertices(slot, a, worldVerts_.data());
+            const float* uvs = a.meshUVs.data();
+            if (regionIndex != a.atlasRegion) {  // a sequence frame other than the setup one
+                uvScratch_.resize(a.regionUVs.size());
+                meshPageUVs(a.regionUVs, region, uvScratch_.data());
+                uvs = uvScratch_.data();
+            }
+            meshVerts_.resize(n);
+            for (int i = 0; i < n; ++i) {
+                Vec2 p = world.apply({worldVerts_[i * 2], worldVerts_[i * 2 + 1]});
+                meshVerts_[i] = {p.x, p.y, uvs[i * 2], uvs[i * 2 + 1], col};
+            }
+            r.drawTriangles(tex, blend, meshVerts_.data(), n, a.triangles.data(), (int)a.triangles.size());
+            continue;
+        }
+        const float* offsets = a.offsets;
+        const float* uvs = a.uvs;
+        Attachment frame;
+        if (regionIndex != a.atlasRegion) {
+            frame.x = a.x; frame.y = a.y; frame.rotation = a.rotation;
+            frame.scaleX = a.scaleX; frame.scaleY = a.scaleY; frame.width = a.width; frame.height = a.height;
+            placeRegion(frame, region);
+            regionUVs(region, frame.uvs);
+            offsets = frame.offsets;
+            uvs = frame.uvs;
+        }
         const Bone& bone = slot.bone();
         Vertex corner[4];  // BL, UL, UR, BR as the attachment stores them
         for (int i = 0; i < 4; ++i) {
-            Vec2 p = bone.localToWorld({a.offsets[i * 2], a.offsets[i * 2 + 1]});
+            Vec2 p = bone.localToWorld({offsets[i * 2], offsets[i * 2 + 1]});
             p = world.apply(p);
-            corner[i] = {p.x, p.y, a.uvs[i * 2], a.uvs[i * 2 + 1], col};
+            corner[i] = {p.x, p.y, uvs[i * 2], uvs[i * 2 + 1], col};
         }
         const Vertex quad[4] = {corner[0], corner[3], corner[1], corner[2]};  // BL, BR, TL, TR
-        r.drawQuad(tex, blendOf(slot.data().blend), quad);
+        r.drawQuad(tex, blend, quad);
     }
 }
 

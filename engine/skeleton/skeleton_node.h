@@ -8,6 +8,7 @@
 #include "engine/scene/node.h"
 #include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/render/renderer.h"
 #include "engine/skeleton/skeleton_cache.h"
 
 #include <memory>
@@ -76,6 +77,9 @@ private:
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
+    // Per-draw scratch, kept to spare allocations.
+    std::vector<float> worldVerts_, uvScratch_;
+    std::vector<Vertex> meshVerts_;
 };
 
 }  // namespace sk

@@ -1,7 +1,6 @@
 #include "game/app/game_entry.h"
 
 #include "engine/core/log.h"
-#include "engine/core/trace.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/runtime/director.h"
 #include "engine/services/http_client.h"
@@ -29,10 +28,10 @@ void rendererInit(int width, int height) {
         g_app->applicationDidFinishLaunching();
         return;
     }
-    // The GL context was re-created after a pause: every GL handle is gone.
-    director.renderer().contextRecreated();
-    director.textureCache().invalidateGpu();
-    sk::trace::emit("notify", "name=" + sk::trace::quote("event_come_to_foreground"));
+    // The GL context was re-created after a pause: every GL object is brought back, then the
+    // engine tells whoever listens.
+    director.graphicsContextRecreated();
+    director.notifications().post(sk::kEventComeToForeground);
 }
 
 void surfaceChanged(int width, int height) {

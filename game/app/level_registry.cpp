@@ -99,9 +99,15 @@ sk::RefPtr<sk::Scene> levelScene(int level) {
 }
 
 bool startLevel(int level) {
-    auto scene = levelScene(level);
-    if (!scene) return false;
+    if (!inRange(level)) return false;
+    // WhichLevel first: the level's setting panel is built with the level and reads it.
+    const int before = WhichLevel;
     WhichLevel = level;
+    auto scene = levelScene(level);
+    if (!scene) {
+        WhichLevel = before;
+        return false;
+    }
     replaceWithFade(scene, 0.5f);
     return true;
 }

@@ -27,9 +27,6 @@ void PicturePreload::start(std::vector<std::string> pictures) {
     cancel();
     if (pictures.empty()) return;
     names_ = std::move(pictures);
-    // Full paths are worked out here, so the workers touch no engine state at all.
-    paths_.clear();
-    for (const auto& n : names_) paths_.push_back(sk::files::assetPath(n));
     images_.assign(names_.size(), std::nullopt);
     next_ = 0;
     stop_ = false;
@@ -43,7 +40,7 @@ void PicturePreload::start(std::vector<std::string> pictures) {
 }
 
 void PicturePreload::decode(size_t i) {
-    auto bytes = sk::files::readFile(paths_[i]);
+    auto bytes = sk::files::readAssetQuietly(names_[i]);  // the asset source is safe on any thread
     if (!bytes) return;
     auto size = sk::readPngSize(bytes->data(), bytes->size());
     if (!size || size->first > kMaxSide || size->second > kMaxSide) return;
@@ -82,7 +79,6 @@ size_t PicturePreload::adopt() {
         }
     }
     names_.clear();
-    paths_.clear();
     images_.clear();
     return added;
 }
@@ -91,7 +87,6 @@ void PicturePreload::cancel() {
     stop_ = true;
     join();
     names_.clear();
-    paths_.clear();
     images_.clear();
 }
 

@@ -2,7 +2,7 @@
 // without waiting for its PNGs: the launch starts decoding the title screen's pictures while the
 // splash goes up, and the splash hands them to the texture cache just before it builds the title
 // (on a device the splash's half second is far longer than the decoding). Workers only read
-// files and decode; everything that touches the engine (texture cache, logging, missing-asset
+// assets (quietly, through the asset source) and decode; everything that touches the engine (texture cache, logging, missing-asset
 // reports) happens on the engine thread in adopt(). A file the workers cannot read, or that does
 // not start like a PNG, is skipped and left to the cache's usual path, which reports it.
 //
@@ -50,7 +50,7 @@ private:
     void decode(size_t i);
     void join();
 
-    std::vector<std::string> names_, paths_;
+    std::vector<std::string> names_;
     std::vector<std::optional<sk::Image>> images_;  // slot i for names_[i]; each written by one worker
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};

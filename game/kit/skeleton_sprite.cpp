@@ -26,7 +26,7 @@ bool SkeletonSprite::initWithFile(const char* file, sk::SkeletonNode* skeleton) 
 
 bool SkeletonSprite::initWithFile(const char* file, const sk::Rect& rect, sk::SkeletonNode* skeleton) {
     if (!file || !skeleton) return false;
-    auto tex = sk::Director::get().textureCache().get(file);
+    auto tex = sk::Director::get().textureCache().getOrPlaceholder(file);
     if (!tex) return false;
     setTexture(tex, rect);
     follow(skeleton);

@@ -335,6 +335,10 @@ void Level_screen::random_animation(float) {
 void Level_screen::loading_screen() { game::showLoadingPicture(this); }
 
 void Level_screen::leave() {
+    // A picked site is final: the back key's own timers must not switch it on again and start
+    // a second scene change while the redirect waits.
+    unschedule(&Level_screen::keyPadTouch);
+    unschedule(&Level_screen::start_keyback);
     setKeypadEnabled(false);
     setTouchEnabled(false);
     sk::Director::get().audio().stopAllEffects();

@@ -266,20 +266,22 @@ void SettingPanal::Share() {
 
     // Pictures no node uses are reloaded on demand; the ones on screen stay alive.
     sk::Director::get().textureCache().removeAll();
-    takeScreenshot();
-    demoClass::Open_Share_Sheet();
+    // The host is handed the saved file: without a fresh one there is nothing to share (an old
+    // picture, or none), so it is not asked. The input still comes back on below.
+    if (takeScreenshot()) demoClass::Open_Share_Sheet();
+    else sk::log("[share] the picture could not be saved, so the share sheet is not opened");
 
     scheduleOnce(&SettingPanal::fun_settingTouchOn, kShareTouchOn);
     scheduleOnce(&SettingPanal::Opensheet, kShareTouchOn);
     scheduleOnce(&SettingPanal::keybak_true, kShareBackKey);
 }
 
-void SettingPanal::takeScreenshot() {
+bool SettingPanal::takeScreenshot() {
     sk::Node* level = getParent();
-    if (!level) return;
+    if (!level) return false;
     const sk::Size win = sk::Director::get().getWinSize();
     auto canvas = sk::RenderCanvas::create((int)win.width, (int)win.height);
-    if (!canvas) return;
+    if (!canvas) return false;
     canvas->setPosition(win.width / 2, win.height / 2);
 
     for (auto& menu : menus_) menu->setVisible(false);
@@ -291,7 +293,9 @@ void SettingPanal::takeScreenshot() {
     level->setScale(sx, sy);
     for (auto& menu : menus_) menu->setVisible(true);
 
-    if (canvas->saveToFile(kScreenshot)) sk::log("Image Captured Successfully");
+    if (!canvas->saveToFile(kScreenshot)) return false;
+    sk::log("Image Captured Successfully");
+    return true;
 }
 
 // --- timed switches ----------------------------------------------------------------------------

@@ -56,7 +56,8 @@ private:
     void flipColumn(bool opening);
     void changeLevel(int step, Button pressed);
     void setParentBackKey(bool on);
-    void takeScreenshot();
+    /// Saves the level without the panel as the share picture; false (with a log line) when it could not.
+    bool takeScreenshot();
     sk::Vec2 nextMenuPosition() const;
 
     std::array<sk::RefPtr<sk::Menu>, kButtons> menus_;

@@ -9,7 +9,7 @@ namespace runner {
 const char* usage() {
     return "usage: bramblewick [--level N] [--size WxH] [--screenshot FILE [--at SECONDS]]\n"
            "                   [--replay FILE] [--trace FILE] [--seed N] [--mute] [--headless]\n"
-           "                   [--null-renderer] [--demo] [--assets DIR] [--data DIR]\n"
+           "                   [--null-renderer] [--demo] [--assets DIR|ZIP] [--data DIR]\n"
            "  F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
 }
 

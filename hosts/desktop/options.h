@@ -10,7 +10,7 @@
 //   --headless          no window even where there is a display
 //   --null-renderer     draw nothing (logic only; screenshots are refused)
 //   --demo              run the engine's demo scene instead of the game
-//   --assets DIR        read assets from DIR instead of the build's resources/
+//   --assets DIR|ZIP    read assets from a folder or a zip (entries under assets/) instead of resources/
 //   --data DIR          writable folder (store, screenshots) instead of the user's data folder
 //   --help
 #pragma once

@@ -136,15 +136,21 @@ bool parseReplay(const std::string& text, ReplayScript& out, std::string& error)
             fingerFree = t + nums[2];
         } else if (cmd == "drag") {
             if (!args(4, 1) || (nums.size() == 5 && nums[4] < 0)) return fail("drag takes X1 Y1 X2 Y2 [SECONDS]");
-            if (!fingerFreeAt(t)) return false;
             double d = nums.size() == 5 ? nums[4] : kDragLength;
+            if (d > kMaxDragLength)
+                return fail("drag of " + w[6] + " s is longer than " + std::to_string((int)kMaxDragLength) +
+                            " s; use down, move and up for a longer press");
+            if (!fingerFreeAt(t)) return false;
             sk::Vec2 a((float)nums[0], (float)nums[1]), b((float)nums[2], (float)nums[3]);
+            const double upAt = t + d;
             add(ReplayEvent::Down, t, a);
             int steps = std::max(1, (int)std::ceil(d / kMoveStep - 1e-9));
+            // The last move is at the up's own time (t + d * k / steps may round past it), so the
+            // sort by time can never put a move after its up.
             for (int k = 1; k <= steps; ++k)
-                add(ReplayEvent::Move, t + d * k / steps, sk::Vec2::lerp(a, b, (float)k / steps));
-            add(ReplayEvent::Up, t + d, b);
-            fingerFree = t + d;
+                add(ReplayEvent::Move, k == steps ? upAt : std::min(upAt, t + d * k / steps), sk::Vec2::lerp(a, b, (float)k / steps));
+            add(ReplayEvent::Up, upAt, b);
+            fingerFree = upAt;
         } else if (cmd == "down") {
             if (!args(2)) return fail("down takes X Y");
             if (!fingerFreeAt(t)) return false;

@@ -50,6 +50,8 @@ private:
 constexpr double kTapLength = 0.05;
 /// Default length of a `drag` without one.
 constexpr double kDragLength = 0.3;
+/// Longest `drag` (3,600 moves); longer presses are written with down, move and up.
+constexpr double kMaxDragLength = 60;
 /// Spacing of the moves a `drag` generates.
 constexpr double kMoveStep = 1.0 / 60;
 

@@ -7,6 +7,7 @@
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/audio/sdl/sdl_mixer_audio.h"
 #include "engine/core/files.h"
+#include "engine/core/zip_asset_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
@@ -165,6 +166,8 @@ void Runner::start() {
     sk::trace::emit("runner.start", "mode=" + out_.mode + " renderer=" + rendererName + " audio=" + audioName +
                                         " size=" + std::to_string(w) + "x" + std::to_string(h) +
                                         " seed=" + (o_.seed ? std::to_string(*o_.seed) : std::string("none")));
+    // Opened after the trace starts, so an unusable archive's line is in the trace too.
+    if (!o_.assets.empty()) sk::files::setAssetSource(sk::files::sourceAt(o_.assets));
     if (o_.demo) {
         d.setFrameSize((float)w, (float)h);
         d.setDesignResolutionSize(1024, 768, sk::ResolutionPolicy::ExactFit);
@@ -366,7 +369,6 @@ int Runner::run() {
 }  // namespace
 
 int run(const Options& o) {
-    if (!o.assets.empty()) sk::files::setAssetRoot(o.assets);
     if (!o.data.empty()) sk::files::setWritableDir(o.data);
     if (o.seed) sk::seedRandom(*o.seed);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -23,7 +24,7 @@ class SdlAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        savedRoot_ = sk::files::assetRoot();
+        savedRoot_ = sk::files::assetSource();
         sk::files::setAssetRoot(std::string(SK_TEST_FIXTURES) + "/audio");
         sk::setLogToStderr(false);
         sk::setLogSink([this](const std::string& l) { logs_.push_back(l); });
@@ -34,7 +35,7 @@ protected:
         sk::trace::setSink(nullptr);
         sk::setLogSink(nullptr);
         sk::setLogToStderr(true);
-        sk::files::setAssetRoot(savedRoot_);
+        sk::files::setAssetSource(savedRoot_);
     }
     SdlMixerAudio& open(int channels = 8) {
         SdlMixerAudio::Options o;
@@ -54,7 +55,7 @@ protected:
         return true;
     }
     std::unique_ptr<SdlMixerAudio> audio_;
-    std::string savedRoot_;
+    std::shared_ptr<const sk::files::AssetSource> savedRoot_;
     std::vector<std::string> logs_, traces_;
 };
 
@@ -178,6 +179,26 @@ TEST_F(SdlAudioTest, VolumesApplyToSoundsAlreadyPlayingAndLater) {
     a.setBackgroundMusicVolume(0.75f);
     a.playBackgroundMusic("short.mp3", true);
     EXPECT_FLOAT_EQ(a.mixerMusicVolume(), 0.75f);
+}
+
+// An effect's own volume multiplies the effects volume and survives changes of it; the next
+// sound on the same channel starts at its own volume 1 again.
+TEST_F(SdlAudioTest, AnEffectsOwnVolumeMultipliesTheEffectsVolume) {
+    SdlMixerAudio& a = open(1);
+    ASSERT_TRUE(audio_);
+    SoundId id = a.playEffect("long.mp3", false);
+    a.setEffectVolume(id, 0.5f);
+    EXPECT_NEAR(a.mixerVolume(id), 0.5f, 0.01f);
+    a.setEffectsVolume(0.5f);
+    EXPECT_NEAR(a.mixerVolume(id), 0.25f, 0.01f);
+    a.setEffectsVolume(1.0f);
+    EXPECT_NEAR(a.mixerVolume(id), 0.5f, 0.01f);
+    a.stopEffect(id);
+    a.setEffectVolume(id, 0.0f);  // stale: ignored
+    SoundId next = a.playEffect("long.mp3", false);
+    EXPECT_FLOAT_EQ(a.mixerVolume(next), 1.0f);
+    EXPECT_EQ(traces_.back(), "sound.play id=" + std::to_string(next) + " loop=0 file=\"long.mp3\"");
+    EXPECT_NE(std::find(traces_.begin(), traces_.end(), "volume.effect id=" + std::to_string(id) + " volume=0.50"), traces_.end());
 }
 
 TEST_F(SdlAudioTest, MusicPausesResumesStopsAndEndsWhenNotLooping) {

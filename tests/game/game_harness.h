@@ -31,7 +31,7 @@ protected:
     }
 
     /// A new harness (a new "process"): globals reset, store in its writable folder.
-    void start(float w, float ht, const std::string& assets) {
+    void start(float w, float ht, const std::string& assets, std::unique_ptr<sk::Renderer> renderer = nullptr) {
         game::forgetApplication();
         h.reset();
         game::resetGlobals();
@@ -39,6 +39,7 @@ protected:
         o.frameWidth = w;
         o.frameHeight = ht;
         o.assetRoot = assets;
+        o.renderer = std::move(renderer);
         h = std::make_unique<sk::Harness>(std::move(o));
         sk::KeyValueStore::get().setPath(h->writableDir() + "/store.txt");
         h->setLifecycleHooks([] { game::enteredBackground(); }, [] { game::willEnterForeground(); });

@@ -113,6 +113,28 @@ TEST_F(Levels, EverySiteStartsItsLevel) {
     }
 }
 
+// A site picked just before the back key's own 5 s timer: the timer must not switch the back key
+// on again, so a back key in the redirect's second starts no fade to the title, and the one
+// change the trace reports is the level's, which then runs.
+TEST_F(Levels, APickedSiteIsFinalEvenWhenTheBackKeyTimerComesDue) {
+    auto* s = open(4.5f);
+    ASSERT_NE(s, nullptr);
+    h->tap(onScreen(s, {197, 116}));
+    ASSERT_EQ(WhichLevel, 1);
+    h->advance(0.7f);  // 5.2 s: the back key's timer was due at 5 s
+    EXPECT_FALSE(s->isKeypadEnabled());
+    h->back();
+    h->advance(2.0f);
+    auto fades = h->trace("transition");
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_NE(fades[0].fields.find(std::string("to=") + (game::isLevelRegistered(1) ? kLevelClasses[1] : "Level_placeholder")),
+              std::string::npos) << fades[0].fields;
+    auto scenes = h->scenes();
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_NE(scenes.back(), "Main_Screen");
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Main_Screen"), 0);
+}
+
 TEST_F(Levels, RobotTapPlaysDustCleanAndPicksLevelThree) {
     auto* s = open(0.5f);
     ASSERT_NE(s, nullptr);

@@ -122,7 +122,10 @@ TEST_F(BoneSprite, ExcludedAnimationsHideTheSprite) {
 }
 
 TEST_F(BoneSprite, CreateNeedsAPictureAndASkeleton) {
-    EXPECT_FALSE(SkeletonSprite::create("no such picture.png", arm.get()));
+    // A picture that is gone still gives a bone sprite: a placeholder square the level can hold.
+    auto missing = SkeletonSprite::create("no such picture.png", arm.get());
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->getContentSize(), (sk::Size{64, 64}));
     EXPECT_FALSE(SkeletonSprite::create("arm.png", nullptr));
     auto part = SkeletonSprite::create("arm.png", sk::Rect{2, 2, 20, 10}, arm.get());
     ASSERT_TRUE(part);

@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/scene/transition.h"
 #include "game/app/level_registry.h"
+#include "game/kit/particle_setup.h"
 #include "game/screens/level_screen.h"
 #include "game/screens/setting_panal.h"
 
@@ -257,6 +258,37 @@ TEST_F(Level1, CaughtPieceIsCountedOnce) {
     }
     EXPECT_EQ(l->garbageCollected(), 1);
     EXPECT_EQ(p->getOpacity(), 254);
+}
+
+TEST_F(Level1, EveryCatchGetsItsBurstAndTheEighthCelebratesAtOnce) {
+    phase_1* l = open();
+    startEngine();
+    const auto catchNow = [&](int pieces) {
+        std::vector<sk::Sprite*> made;
+        for (int i = 0; i < pieces; ++i) {
+            l->creategarbage(0);
+            made.push_back(piece(l->garbageMade() - 1));
+            ASSERT_NE(made.back(), nullptr);
+            made.back()->stopAllActions();
+            made.back()->setPosition(l->collector()->getPosition());
+        }
+        h->frames(1);
+    };
+    // Six catches 2.5 s apart, then the seventh and eighth in one frame.
+    for (int n = 0; n < 6; ++n) {
+        catchNow(1);
+        h->advance(2.5f);
+    }
+    catchNow(2);
+    const double done = h->now();
+    ASSERT_EQ(l->garbageCollected(), 50);
+    h->advance(2.5f);
+    EXPECT_NEAR(startedAt("SFX_fullScreen_Sparcle.mp3") - done, 0.2, 1.5 / 60);
+    // Every catch showed its own burst: 8 small ones and the full-screen one.
+    ASSERT_EQ(plays("particle 1.mp3"), 8);
+    EXPECT_NEAR(startedAt("particle 1.mp3", 6) - done, 2.0, 1.5 / 60);
+    EXPECT_NEAR(startedAt("particle 1.mp3", 7) - done, 2.15, 1.5 / 60);
+    EXPECT_EQ(l->celebration()->getChildren().size(), 9u);
 }
 
 TEST_F(Level1, BackKeyCutsTheVoiceLineAndLeavesOnce) {

@@ -91,13 +91,16 @@ TEST_F(Level1, PlayThroughFromTheLevelScreen) {
     EXPECT_FALSE(l->isScheduled(&phase_1::creategarbage));
     h->advance(0.3f);
     EXPECT_EQ(l->arm()->getSkewX(), 0);
-    EXPECT_TRUE(l->celebration()->storedFullScreen());
-    // The eighth catch's small burst is still pending (2 s) when the full-screen one is asked
-    // for; the celebration layer keeps the pending time, so the full-screen burst comes then.
-    const int smallBursts = plays("particle 1.mp3");
+    // The full-screen celebration 0.2 s after the eighth catch, over before the last line;
+    // that catch's own small burst still comes 2 s after it.
+    EXPECT_NEAR(startedAt("SFX_fullScreen_Sparcle.mp3") - done, 0.2, kFrameSlack);
     h->advance(1.8f);
     EXPECT_EQ(plays("SFX_fullScreen_Sparcle.mp3"), 1);
-    EXPECT_EQ(plays("particle 1.mp3"), smallBursts);
+    const auto bursts = events(sk::AudioEvent::Play, "particle 1.mp3");
+    ASSERT_FALSE(bursts.empty());
+    EXPECT_NEAR(bursts.back().time - done, 2.0, kFrameSlack);
+    EXPECT_EQ(l->celebration()->getChildren().size(), 9u) << "eight small bursts and the full-screen one";
+    EXPECT_FALSE(l->celebration()->storedFullScreen());
     h->advance(3.2f);
     EXPECT_EQ(l->garbageMade(), made);
     EXPECT_NEAR(startedAt("LAST SENTENCE1 .mp3") - done, 2.5, kFrameSlack);

@@ -22,6 +22,8 @@ constexpr sk::Vec2 kGrabDown{531, 150};   // on the robot where it waits below t
 constexpr sk::Vec2 kHandFromTouch{130, 110};  // the towel hand from the finger
 // The dirt area's box (the wiping area): x 351..711, y 428.6..641.4.
 constexpr float kDirtLeft = 351, kDirtRight = 711, kDirtBottom = 428.6f, kDirtTop = 641.4f;
+// The building's glass front.
+constexpr float kGlassLeft = 232, kGlassRight = 796, kGlassBottom = 357, kGlassTop = 700;
 
 class Level5 : public gametest::GameTest {
 protected:
@@ -71,6 +73,16 @@ protected:
             move(fingerFor(hand));
         }
     }
+
+    /// Where the hand can wipe: the towel (centred on the hand) touches the dirt area.
+    sk::Rect handReach() const {
+        const sk::Rect dirt = game::boundingBoxOf(level()->dirtArea());
+        const sk::Size towel = game::boundingBoxOf(level()->towelProbe()).size;
+        return {dirt.minX() - towel.width / 2, dirt.minY() - towel.height / 2, dirt.size.width + towel.width,
+                dirt.size.height + towel.height};
+    }
+    /// What the brush surely erases around the hand, whatever its turn: its inner circle.
+    float brushRadius() const { return game::boundingBoxOf(level()->brush()).size.width / 2; }
 
     int wipedMarkers() const {
         int n = 0;

@@ -65,7 +65,7 @@ TEST_F(Level5, PlayThroughToTheEndScreen) {
     EXPECT_GT(l->helicopter()->getScaleX(), 0) << "unmirrored after leg 5";
     EXPECT_NEAR(startedAt("NOW LET'S CLEAN THE GLASS.mp3") - pressed, 13.0, kFrameSlack);
 
-    // The robot wipes the glass; the glass is done when every reachable marker is wiped.
+    // The robot wipes the glass; the glass is done at 60 of every 72 markers it can reach.
     grab();
     EXPECT_FALSE(l->arrowHint()->isVisible());
     EXPECT_EQ(l->robot()->currentAnimationName(0), "Stap_1");

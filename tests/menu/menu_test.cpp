@@ -192,9 +192,14 @@ TEST(MenuItemImagePictures, NormalPictureSwapsAndKeepsItsSize) {
     EXPECT_EQ(item->shownPicture(), "off.png");
     EXPECT_EQ(item->getContentSize(), Size(60, 20));
     EXPECT_EQ(item->getChildrenCount(), 1u);  // the old picture is gone, not hidden
-    EXPECT_FALSE(item->setNormalImage("missing.png"));
-    EXPECT_EQ(item->shownPicture(), "off.png");
-    EXPECT_EQ(MenuItemImage::create("missing.png", "", nullptr), nullptr);
+    // A picture that is gone shows a placeholder: the button stays there and tappable.
+    EXPECT_TRUE(item->setNormalImage("missing.png"));
+    EXPECT_EQ(item->shownPicture(), "missing.png");
+    EXPECT_EQ(item->getContentSize(), Size(64, 64));
+    auto placeholder = MenuItemImage::create("missing.png", "", nullptr);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->getContentSize(), Size(64, 64));
+    EXPECT_TRUE(item->setNormalImage("off.png"));
 
     // Opacity and tint reach the pictures (a menu item fades like a sprite).
     item->setOpacity(100);

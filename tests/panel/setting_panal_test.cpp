@@ -181,7 +181,9 @@ TEST_F(Panel, MusicAndVoiceFlipTheirSettingAndIgnoreATapDuringThePop) {
         SettingPanal* p = l->panel.get();
         p->open_settingpanel();
         h->advance(1.6f);
-        auto volume = [&] { return c.music ? h->audio().backgroundMusicVolume() : h->audio().effectsVolume(); };
+        // The game's volume; the device hears the music lowered while the level's voice line plays.
+        auto& audio = sk::Director::get().audio();
+        auto volume = [&] { return c.music ? audio.backgroundMusicVolume() : audio.effectsVolume(); };
         sk::MenuItemImage* button = p->item(c.button);
         h->audio().clearEvents();
         tapOn(button);
@@ -230,6 +232,24 @@ TEST_F(Panel, ShareSavesThePictureAsksTheHostAndSwitchesInputBackOnLater) {
     EXPECT_FALSE(l->isKeypadEnabled());
     h->advance(1.0f);
     EXPECT_TRUE(l->isKeypadEnabled()) << "the level's back key is back after 3 s";
+}
+
+// When the picture cannot be saved (here a folder is in the way) the host is not handed a
+// missing or stale file: no share request, one log line, and the input still comes back.
+TEST_F(Panel, ShareAsksTheHostNothingWhenThePictureCannotBeSaved) {
+    TestLevel* l = runLevel(3);
+    SettingPanal* p = l->panel.get();
+    p->open_settingpanel();
+    h->advance(2.0f);
+    std::filesystem::create_directories(h->writableDir() + "/Image_Save.png");
+    tapOn(p->item(SettingPanal::ShareButton));
+    for (const auto& t : h->trace("host.call")) EXPECT_EQ(t.fields.find("SaveImageAndroidJNI"), std::string::npos);
+    EXPECT_FALSE(h->logged("Image Captured Successfully"));
+    EXPECT_TRUE(h->logged("[share] the picture could not be saved, so the share sheet is not opened"));
+    h->advance(3.1f);
+    for (B b : {SettingPanal::NextButton, SettingPanal::PrevButton, SettingPanal::HomeButton, SettingPanal::ShareButton})
+        EXPECT_TRUE(p->menu(b)->isEnabled()) << b;
+    EXPECT_TRUE(l->isKeypadEnabled());
 }
 
 TEST_F(Panel, NextPulsesForEverOnceTheLevelIsComplete) {

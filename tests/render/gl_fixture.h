@@ -78,7 +78,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "assets");
         std::filesystem::create_directories(dir / "writable");
-        savedRoot = sk::files::assetRoot();
+        savedRoot = sk::files::assetSource();
         sk::files::setAssetRoot((dir / "assets").string());
         sk::files::setWritableDir((dir / "writable").string());
     }
@@ -88,7 +88,7 @@ protected:
             d.reset();
             d.textureCache().removeAll();
             d.setRenderer(nullptr);  // the GL renderer goes while its context is still current
-            sk::files::setAssetRoot(savedRoot);
+            sk::files::setAssetSource(savedRoot);
             std::filesystem::remove_all(dir);
         }
         GlTest::TearDown();
@@ -99,7 +99,7 @@ protected:
     }
     sk::Gles2Renderer* gl = nullptr;
     std::filesystem::path dir;
-    std::string savedRoot;
+    std::shared_ptr<const sk::files::AssetSource> savedRoot;
 };
 
 /// A solid picture, premultiplied.

@@ -1,30 +1,34 @@
 #include "engine/core/files.h"
 #include "engine/core/random.h"
 #include "engine/render/image.h"
+#include "engine/render/shipped_pictures.h"
 #include "engine/render/texture_cache.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace sk;
 
 namespace {
 struct TextureCacheTest : ::testing::Test {
-    std::string dir, oldRoot;
+    std::string dir;
+    std::shared_ptr<const files::AssetSource> oldRoot;
     LogCapture log;
     void SetUp() override {
         char tmpl[] = "/tmp/sk-tex-XXXXXX";
         dir = mkdtemp(tmpl);
-        oldRoot = files::assetRoot();
+        oldRoot = files::assetSource();
         files::setAssetRoot(dir);
         files::setStrict(true);
         files::clearMissingAssets();
     }
     void TearDown() override {
-        files::setAssetRoot(oldRoot);
+        files::setAssetSource(oldRoot);
         files::setStrict(false);
         files::clearMissingAssets();
         std::filesystem::remove_all(dir);
@@ -75,7 +79,9 @@ TEST_F(TextureCacheTest, PicturesArePremultipliedOnceAndSavedStraight) {
     EXPECT_EQ(img->pixel(1, 1)[3], 128);
 }
 
-TEST_F(TextureCacheTest, BrokenPicturesGiveNullWithALogLineAndAreReported) {
+// Broken pictures: get() refuses them (for readers that must refuse their file); sprites get a
+// placeholder of the size the screens expect, with one line each and a missing-asset report.
+TEST_F(TextureCacheTest, BrokenPicturesAreNullForReadersAndPlaceholdersOfTheExpectedSizeForSprites) {
     picture("good.png", 8, 8);
     auto good = *files::readFile(dir + "/good.png");
     std::string truncated(good.begin(), good.begin() + (long)good.size() / 2);
@@ -83,24 +89,57 @@ TEST_F(TextureCacheTest, BrokenPicturesGiveNullWithALogLineAndAreReported) {
     seedRandom(3);
     for (int i = 0; i < 300; ++i) random += (char)(random32() & 0xff);
     std::string headerOnly(good.begin(), good.begin() + 33);
+    const auto shipped = shippedPictureSize("main_play.png");
+    ASSERT_TRUE(shipped) << "the build's table of shipped pictures has the title's play button";
     struct Case {
         const char* name;
-        std::string data;
-    } cases[] = {{"empty.png", ""}, {"truncated.png", truncated}, {"random.png", random},
-                 {"header_only.png", headerOnly}, {"text.png", "not a picture at all"}};
-    TextureCache cache;
+        std::optional<std::string> data;  // nullopt: no file at all
+        int w, h;                         // the placeholder's size
+    } cases[] = {{"empty.png", "", 64, 64},
+                 {"truncated.png", truncated, 8, 8},  // its own header still says 8 x 8
+                 {"random.png", random, 64, 64},
+                 {"header_only.png", headerOnly, 8, 8},
+                 {"text.png", "not a picture at all", 64, 64},
+                 {"missing.png", std::nullopt, 64, 64},
+                 {"main_play.png", "", shipped->first, shipped->second}};
+    TextureCache readers, sprites;
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bytes(c.name, c.data);
+        if (c.data) bytes(c.name, *c.data);
         log.lines.clear();
-        EXPECT_FALSE(cache.get(c.name));
-        EXPECT_TRUE(log.has("[png]") || log.has("[texture]")) << log.all();
+        EXPECT_FALSE(readers.get(c.name));
+        EXPECT_TRUE(log.has("[png]") || log.has("[texture]") || log.has("[files]")) << log.all();
+        log.lines.clear();
+        RefPtr<Texture> t = sprites.getOrPlaceholder(c.name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->size(), Size((float)c.w, (float)c.h));
+        EXPECT_EQ(t->image().pixel(0, 0)[3], 255) << "a placeholder is seen, not see-through";
+        int lines = 0;
+        for (auto& l : log.lines) lines += l.rfind("[texture] \"" + std::string(c.name) + "\"", 0) == 0;
+        EXPECT_EQ(lines, 1) << log.all();
+        log.lines.clear();
+        EXPECT_EQ(sprites.getOrPlaceholder(c.name).get(), t.get());
+        EXPECT_FALSE(log.has("[texture]")) << "said once";
     }
-    EXPECT_FALSE(cache.get("missing.png"));
     auto missing = files::missingAssets();
     EXPECT_NE(std::find(missing.begin(), missing.end(), "missing.png"), missing.end());
     EXPECT_NE(std::find(missing.begin(), missing.end(), "random.png (undecodable)"), missing.end());
-    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(readers.count(), 0u);
+    EXPECT_FALSE(sprites.getOrPlaceholder(""));
+}
+
+// A header may claim any size: a placeholder trusts it only up to a sane side.
+TEST_F(TextureCacheTest, APlaceholderNeverTakesAHugeSizeFromALyingHeader) {
+    Image img;
+    img.width = img.height = 2;
+    img.rgba.assign(16, 1);
+    auto png = *encodePng(img);
+    for (int at : {16, 20}) png[at] = 0, png[at + 1] = 0, png[at + 2] = 0x40, png[at + 3] = 0;  // 16384
+    bytes("huge.png", std::string(png.begin(), png.end()));
+    TextureCache cache;
+    auto t = cache.getOrPlaceholder("huge.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->size(), Size(64, 64));
 }
 
 TEST(PngSize, ReadsTheHeaderAloneAndRefusesOtherBytes) {
@@ -116,4 +155,44 @@ TEST(PngSize, ReadsTheHeaderAloneAndRefusesOtherBytes) {
     EXPECT_EQ(size->second, 5);
     const uint8_t junk[30] = {1, 2, 3};
     EXPECT_FALSE(readPngSize(junk, sizeof junk));
+}
+
+// A header that promises more pixels than the file's bytes could hold is refused before any
+// pixel memory is taken (a 65-byte file once asked for 1 GiB); a real picture that packs as
+// tightly as deflate allows still decodes.
+TEST(PngBounds, HeaderSizesAreCheckedAgainstTheCapAndTheFileSize) {
+    LogCapture log;
+    Image flat;
+    flat.width = flat.height = 2048;
+    flat.rgba.assign((size_t)2048 * 2048 * 4, 0);
+    auto packed = encodePng(flat);
+    ASSERT_TRUE(packed);
+    auto back = decodePng(packed->data(), packed->size());
+    ASSERT_TRUE(back) << "a 16 MiB picture in " << packed->size() << " bytes";
+    EXPECT_EQ(back->width, 2048);
+
+    Image tiny;
+    tiny.width = tiny.height = 1;
+    tiny.rgba.assign(4, 7);
+    auto png = *encodePng(tiny);
+    auto withSize = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b = png;
+        for (int k = 0; k < 4; ++k) b[16 + k] = (uint8_t)(w >> (24 - 8 * k)), b[20 + k] = (uint8_t)(h >> (24 - 8 * k));
+        // The header's checksum is fixed up so that only the size is wrong.
+        uint32_t crc = (uint32_t)crc32(0, b.data() + 12, 17);
+        for (int k = 0; k < 4; ++k) b[29 + k] = (uint8_t)(crc >> (24 - 8 * k));
+        return b;
+    };
+    struct Case { uint32_t w, h; const char* reason; } cases[] = {
+        {16384, 16384, "size larger than the file can hold"},
+        {4000, 3000, "size larger than the file can hold"},
+        {20000, 1, "unsupported size"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto b = withSize(c.w, c.h);
+        log.lines.clear();
+        EXPECT_FALSE(decodePng(b.data(), b.size()));
+        EXPECT_TRUE(log.has(std::string("[png] ") + c.reason)) << log.all();
+    }
 }

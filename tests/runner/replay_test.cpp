@@ -69,6 +69,34 @@ TEST(Replay, DragMovesEveryFrameAndEndsOnItsLastPoint) {
     EXPECT_EQ(s.events[s.events.size() - 2].point, sk::Vec2(100, 50));
 }
 
+// Rounding in t + d * k / n put a drag's last move after its up (0.2 * 12 / 12 > 0.2).
+TEST(Replay, ADragsMovesNeverComeAfterItsUp) {
+    for (const char* line : {"0 drag 189.4 420.0 189.4 360.0 0.2", "0.01 drag 0 0 5 5 0.05", "0.03 drag 1 1 2 2 0.2",
+                             "0.02 drag 0 0 9 9 0.1", "1.00 drag 189.4 420.0 189.4 360.0 0.2", "0 drag 0 0 1 1 0"}) {
+        SCOPED_TRACE(line);
+        auto s = parse(std::string(line) + "\n");
+        ASSERT_GE(s.events.size(), 3u);
+        EXPECT_EQ(s.events.back().kind, ReplayEvent::Up);
+        for (size_t i = 1; i + 1 < s.events.size(); ++i) EXPECT_LE(s.events[i].time, s.events.back().time);
+    }
+}
+
+// A drag's moves are built up front, so its length is bounded: a minute, with a message that
+// says how to write a longer press. (A million seconds once built 60 million moves.)
+TEST(Replay, ADragLongerThanAMinuteIsABadLine) {
+    ReplayScript s;
+    std::string error;
+    EXPECT_TRUE(runner::parseReplay("0 drag 10 10 20 20 60\n", s, error)) << error;
+    EXPECT_EQ(s.events.size(), 3602u);
+    for (const char* bad : {"0 drag 10 10 20 20 1000000", "0 drag 10 10 20 20 60.01", "0 drag 1 1 2 2 1e300"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(runner::parseReplay(std::string("0 tap 1 1\n") + bad + "\n", s, error));
+        EXPECT_NE(error.find("line 2: drag of "), std::string::npos) << error;
+        EXPECT_NE(error.find("longer than 60 s"), std::string::npos) << error;
+        EXPECT_TRUE(s.events.empty());
+    }
+}
+
 TEST(Replay, HoldAndPrimitiveTouches) {
     auto s = parse("1 hold 10 20 2\n3 down 5 5\n3.5 move 6 6\n4 up 7 7\n4 tap 1 1\n");
     using K = ReplayEvent;

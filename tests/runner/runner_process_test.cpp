@@ -140,6 +140,9 @@ TEST_F(RunnerProcess, BadReplayLineIsReportedWithItsNumber) {
     write("script.txt", "0.5 tap 10 10\n1.0 jump 3\n");
     EXPECT_EQ(run("--demo --replay script.txt"), 2);
     EXPECT_NE(output_.find("bramblewick: script.txt: line 2: unknown command 'jump'"), std::string::npos) << output_;
+    write("script.txt", "0 drag 10 10 20 20 1000000\n");
+    EXPECT_EQ(run("--demo --replay script.txt"), 2);
+    EXPECT_NE(output_.find("bramblewick: script.txt: line 1: drag of 1000000 s is longer than 60 s"), std::string::npos) << output_;
 }
 
 TEST_F(RunnerProcess, WithoutGlScreenshotsFailAndLogicFallsBackToTheNullRenderer) {
@@ -202,3 +205,36 @@ TEST_F(RunnerProcess, WindowUnderXvfbShowsFramesSurvivesOneByOneAndQuits) {
 }
 
 }  // namespace
+
+// The packaged archive (scripts/pack, entries under assets/ as in a phone's package) plays every
+// level's replay exactly as the folder does; a truncated one runs on with missing assets.
+TEST_F(RunnerProcess, LevelReplaysFromThePackagedZipTraceLikeTheFolder) {
+    const std::string zip = (dir_ / "game.zip").string();
+    ASSERT_EQ(std::system(("'" SK_SOURCE_DIR "/scripts/pack' '" + zip + "' > /dev/null").c_str()), 0);
+    for (int level = 1; level <= 7; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        // The level's replay without its screenshots, so the null renderer can play it.
+        std::string script;
+        for (const auto& l : lines(slurp(SK_SOURCE_DIR "/docs/replays/level" + std::to_string(level) + ".replay")))
+            if (l.find("screenshot") == std::string::npos) script += l + "\n";
+        write("level.replay", script);
+        const std::string args = "--null-renderer --level " + std::to_string(level) + " --seed 1 --replay level.replay --trace ";
+        const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY";
+        ASSERT_EQ(run(args + "folder.txt", env, "", "data-folder-" + std::to_string(level)), 0) << output_;
+        ASSERT_EQ(run(args + "zip.txt --assets game.zip", env, "", "data-zip-" + std::to_string(level)), 0) << output_;
+        const std::string folder = slurp(dir_ / "folder.txt");
+        EXPECT_GT(lines(folder).size(), 20u);
+        EXPECT_EQ(folder.find("missing asset"), std::string::npos);
+        EXPECT_EQ(slurp(dir_ / "zip.txt"), folder);
+    }
+
+    auto whole = *sk::files::readFile(zip);
+    std::ofstream(dir_ / "cut.zip", std::ios::binary).write((const char*)whole.data(), (std::streamsize)whole.size() / 2);
+    write("short.replay", "1.0 quit\n");
+    ASSERT_EQ(run("--null-renderer --seed 1 --replay short.replay --trace cut.txt --assets cut.zip"), 0) << output_;
+    const std::string cut = slurp(dir_ / "cut.txt");
+    size_t archiveLines = 0;
+    for (const auto& l : lines(cut)) archiveLines += l.find("cannot be used as the asset archive") != std::string::npos;
+    EXPECT_EQ(archiveLines, 1u) << cut;
+    EXPECT_NE(cut.find("[files] missing asset \\\"splash_tovanix.png\\\""), std::string::npos) << cut;
+}

@@ -168,6 +168,44 @@ TEST_F(DirectorTest, TransitionRunsBothScenesThenHandsOverAndDropsInput) {
     EXPECT_EQ(h.scenes(), (std::vector<std::string>{"A", "B"}));
 }
 
+// The first scene change wins. A request made while one is pending (the same frame) or while its
+// transition runs (a leaving screen's timer) is refused with a log line; a transition that was
+// reported always runs to its own scene.
+TEST_F(DirectorTest, AChangeRequestedWhileAnotherIsUnderWayIsRefusedAndTheFirstRunsToItsEnd) {
+    struct Case { const char* name; bool firstFades; float secondAfter; };
+    const Case cases[] = {
+        {"second in the same frame", true, 0.0f},
+        {"second during the fade", true, 0.5f},
+        {"second before a plain change applies", false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        RefPtr<Probe> a(new Probe("A"));
+        Director::get().runWithScene(wrap(a));
+        auto b = wrap(RefPtr<Probe>(new Probe("B")));
+        if (c.firstFades) Director::get().replaceScene(HalfwaySwap::create(1.0f, b));
+        else Director::get().replaceScene(b);
+        if (c.secondAfter > 0) h.advance(c.secondAfter);
+        EXPECT_TRUE(Director::get().isChangingScene());
+        // The leaving screen asks for another change, with a fade of its own.
+        Director::get().replaceScene(HalfwaySwap::create(1.0f, wrap(RefPtr<Probe>(new Probe("C")))));
+        EXPECT_TRUE(h.logged("[director] scene change to C refused: the change to B comes first")) << c.name;
+        a = nullptr;
+        h.advance(2.0f);
+        EXPECT_EQ(Director::get().getRunningScene(), b.get());
+        EXPECT_FALSE(Director::get().isChangingScene());
+        EXPECT_EQ(h.scenes(), (std::vector<std::string>{"A", "B"}));
+        auto fades = h.trace("transition");
+        ASSERT_EQ(fades.size(), c.firstFades ? 1u : 0u);
+        if (c.firstFades) EXPECT_NE(fades[0].fields.find("to=B"), std::string::npos);
+        // Once it has handed over, a new change goes through.
+        Director::get().replaceScene(wrap(RefPtr<Probe>(new Probe("D"))));
+        h.frames(1);
+        EXPECT_EQ(Director::get().getRunningScene()->screenName(), "D");
+    }
+}
+
 namespace {
 struct Claimer : Layer {
     std::vector<std::string>* log;

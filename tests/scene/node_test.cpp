@@ -166,6 +166,9 @@ TEST(Sprite, TakesItsSizeFromThePictureAndSwaps) {
     EXPECT_TRUE(s->setTexture("b.png"));
     EXPECT_EQ(s->getContentSize(), Size(8, 40));
     EXPECT_EQ(s->getPictureName(), "b.png");
-    EXPECT_FALSE(Sprite::create("missing.png"));
+    // A missing picture is a placeholder (of no shipped size here), and still reported.
+    auto missing = Sprite::create("missing.png");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->getContentSize(), Size(64, 64));
     EXPECT_EQ(h.missingAssets(), std::vector<std::string>{"missing.png"});
 }

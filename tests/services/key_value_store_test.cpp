@@ -159,9 +159,10 @@ TEST_F(StoreTest, SettingBeforeReadingKeepsTheKeysAlreadyOnDisk) {
     EXPECT_EQ(r.getInt("new"), 2);
 }
 
-// Cut a good file at every length: each cut reads as empty with one log line, and the next
-// write lands in a good file again.
-TEST_F(StoreTest, ATruncatedFileReadsAsEmptyAndLaterWritesAreKept) {
+// Cut a good file at every length: each cut keeps every record whose whole line is left (the
+// host's own keys among them), says how many in one log line, and the next write lands in a good
+// file again.
+TEST_F(StoreTest, ATruncatedFileKeepsEveryWholeRecordAndLaterWritesAreKept) {
     {
         KeyValueStore s(path_);
         s.setInt("SpineResetData", 1000);
@@ -172,23 +173,35 @@ TEST_F(StoreTest, ATruncatedFileReadsAsEmptyAndLaterWritesAreKept) {
     }
     const std::string good = readBytes(path_);
     ASSERT_GT(good.size(), 40u);
+    const size_t endLine = good.find("end ");
     for (size_t len = 0; len < good.size(); ++len) {
         SCOPED_TRACE("cut at " + std::to_string(len));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
         writeBytes(good.substr(0, len));
         logs_.clear();
+        // Whole record lines left by the cut (header excluded, end line never reached).
+        size_t whole = 0;
+        for (size_t i = 0; i < std::min(len, endLine); ++i) whole += good[i] == '\n';
+        whole = whole > 0 ? whole - 1 : 0;
         KeyValueStore s(path_);
-        EXPECT_TRUE(s.entries().empty());
-        EXPECT_EQ(s.getInt("SpineResetData"), 0);
+        EXPECT_EQ(s.entries().size(), whole);
+        if (whole == 4) EXPECT_EQ(s.getInt("SpineResetData"), 1000);
         EXPECT_EQ(storeLogLines(), 1);
+        EXPECT_TRUE(logs_.empty() || logs_.back().find("kept " + std::to_string(whole) + " records") != std::string::npos)
+            << (logs_.empty() ? "" : logs_.back());
+        EXPECT_EQ(readBytes(path_ + ".1.bad"), good.substr(0, len)) << "the damaged file is kept as it was";
+        // What was kept is on disk at once: a fresh read (a crash before any flush) still has it.
+        EXPECT_EQ(KeyValueStore(path_).entries().size(), whole);
         s.setInt("after", (int)len);
         ASSERT_TRUE(s.flush());
         KeyValueStore r(path_);
         EXPECT_EQ(r.getInt("after", -1), (int)len);
-        EXPECT_EQ(r.entries().size(), 1u);
+        EXPECT_EQ(r.entries().size(), whole + 1);
     }
 }
 
-TEST_F(StoreTest, GarbageAndTamperedFilesReadAsEmptyWithOneLogLine) {
+TEST_F(StoreTest, DamagedFilesKeepTheirIntactRecordsWithOneLogLine) {
     KeyValueStore::Entries some{{"k", 5}, {"t", std::string("text")}};
     std::string good = KeyValueStore::encode(some);
     std::string flipped = good;
@@ -197,32 +210,52 @@ TEST_F(StoreTest, GarbageAndTamperedFilesReadAsEmptyWithOneLogLine) {
     swapped.replace(swapped.find("int k"), 5, "int j");
     std::string binary;
     for (int i = 0; i < 4096; ++i) binary += (char)((i * 131 + 7) & 0xff);
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"binary noise", binary},
-        {"zeros", std::string(512, '\0')},
-        {"other format", "<?xml version=\"1.0\"?><userDefaultRoot/>"},
-        {"value changed", flipped},
-        {"key changed", swapped},
-        {"extra after end", good + "int x=1\n"},
-        {"wrong count", good.substr(0, good.find("end ")) + "end 9" + good.substr(good.find("end ") + 5)},
-        {"unknown type", "bramblewick-store 1\nlist k=1\nend 1 00000000\n"},
-        {"bad escape", "bramblewick-store 1\ntext k=\\q\nend 1 00000000\n"},
-        {"newer version", "bramblewick-store 2\nend 0 00000000\n"},
+    const std::string records = "int k=5\ntext t=text\n";
+    struct Case { const char* name; std::string bytes; KeyValueStore::Entries kept; };
+    const std::vector<Case> cases = {
+        {"binary noise", binary, {}},
+        {"zeros", std::string(512, '\0'), {}},
+        {"other format", "<?xml version=\"1.0\"?><userDefaultRoot/>", {}},
+        {"value changed", flipped, {{"k", 6}, {"t", std::string("text")}}},
+        {"key changed", swapped, {{"j", 5}, {"t", std::string("text")}}},
+        {"extra after end", good + "int x=1\n", {{"k", 5}, {"t", std::string("text")}, {"x", 1}}},
+        {"wrong count", good.substr(0, good.find("end ")) + "end 9" + good.substr(good.find("end ") + 5), some},
+        {"no end line", "bramblewick-store 1\n" + records, some},
+        {"header lost", records + "end 2 00000000\n", some},
+        {"noise between records", "bramblewick-store 1\nint k=5\n\x01\xff garbage\nlist q=1\ntext t=text\n", some},
+        {"unknown type", "bramblewick-store 1\nlist k=1\nend 1 00000000\n", {}},
+        {"bad escape", "bramblewick-store 1\ntext k=\\q\nint n=2\nend 2 00000000\n", {{"n", 2}}},
+        {"newer version", "bramblewick-store 2\nend 0 00000000\n", {}},
     };
-    for (auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        writeBytes(bytes);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        writeBytes(c.bytes);
         logs_.clear();
         KeyValueStore s(path_);
-        EXPECT_EQ(s.getInt("k", -1), -1);
-        EXPECT_TRUE(s.entries().empty());
-        EXPECT_EQ(storeLogLines(), 1);
+        EXPECT_EQ(s.entries(), c.kept);
+        ASSERT_EQ(storeLogLines(), 1);
+        EXPECT_NE(logs_.back().find("kept " + std::to_string(c.kept.size()) + " records"), std::string::npos) << logs_.back();
         s.setBool("fresh", true);
         ASSERT_TRUE(s.flush());
         EXPECT_TRUE(KeyValueStore(path_).getBool("fresh"));
+        EXPECT_EQ(readBytes(path_ + ".1.bad"), c.bytes);
     }
-    // The unusable file is kept beside the store for inspection.
-    EXPECT_TRUE(fs::exists(path_ + ".bad"));
+}
+
+// Each damaged file is kept under its own number; the oldest goes once three are kept.
+TEST_F(StoreTest, EveryDamagedFileIsKeptUpToTheLastThree) {
+    for (int n = 1; n <= 5; ++n) {
+        writeBytes("damaged " + std::to_string(n));
+        KeyValueStore s(path_);
+        s.entries();
+    }
+    EXPECT_EQ(readBytes(path_ + ".1.bad"), "damaged 3");
+    EXPECT_EQ(readBytes(path_ + ".2.bad"), "damaged 4");
+    EXPECT_EQ(readBytes(path_ + ".3.bad"), "damaged 5");
+    EXPECT_FALSE(fs::exists(path_ + ".4.bad"));
+    EXPECT_FALSE(fs::exists(path_ + ".bad"));
 }
 
 TEST_F(StoreTest, DecodeRejectsWhatEncodeDidNotWrite) {

@@ -209,10 +209,10 @@ TEST(SkeletonPose, AnimationsKeepFileOrderAndUnsupportedPartsAreNoted) {
     EXPECT_EQ(data->animations[1].name, "idle");
     EXPECT_EQ(data->animations[2].name, "jump");
     EXPECT_FLOAT_EQ(data->animations[1].duration, 2);
-    EXPECT_NE(skipped.find("mesh attachment"), std::string::npos) << skipped;
+    EXPECT_NE(skipped.find("mesh 'fist' (atlas has no region 'fist'"), std::string::npos) << skipped;
 
-    auto d = parseInline(R"({"bones":[{"name":"root"}],"ik":[{"name":"k","bones":["root"],"target":"root"}],
-        "animations":{"a":{"ik":{"k":[{"time":3}]},"events":[{"time":4,"name":"e"}]}}})", &skipped);
+    auto d = parseInline(R"({"bones":[{"name":"root"}],
+        "animations":{"a":{"physics":{"p":{"inertia":[{"time":3},{"time":4}]}}}}})", &skipped);
     ASSERT_TRUE(d);
     EXPECT_FLOAT_EQ(d->animations[0].duration, 4);  // skipped keys still count toward the length
 }

@@ -21,7 +21,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from lib import art, art_scenes, png, sound, particles, skeleton, validate  # noqa: E402
+from lib import art, art_scenes, png, sound, particles, skeleton, validate, voice_list  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TOOLS = ["rsvg-convert", "espeak-ng", "sox", "lame"]
@@ -102,6 +102,7 @@ def generate(manifest, out, only=None):
     for e in todo:
         problems += validate.entry(e, out)
     if not only:
+        voice_list.write(manifest, out)
         readme(manifest, out)
     return problems
 

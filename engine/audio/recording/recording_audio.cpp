@@ -28,7 +28,7 @@ double mp3Duration(const std::string& assetName) {
     static std::map<std::string, double> cache;
     auto it = cache.find(assetName);
     if (it != cache.end()) return it->second;
-    auto data = files::readFile(files::assetPath(assetName));
+    auto data = files::readAssetQuietly(assetName);
     double seconds = 0;
     if (data) {
         const auto& d = *data;
@@ -60,7 +60,7 @@ void RecordingAudio::record(AudioEvent e) {
 }
 
 SoundId RecordingAudio::playEffect(const std::string& file, bool loop) {
-    if (!files::assetExists(file)) files::reportMissingAsset(file);
+    files::expectAsset(file);
     SoundId id = nextId_++;
     double len = mp3Duration(file);
     voices_[id] = Voice{file, loop, len > 0 ? len : 0.5, false};
@@ -113,8 +113,21 @@ void RecordingAudio::setEffectsVolume(float v) {
     audio_trace::effectsVolume(effectsVolume_);
 }
 
+void RecordingAudio::setEffectVolume(SoundId id, float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    auto it = voices_.find(id);
+    if (it != voices_.end()) it->second.gain = v;
+    record({AudioEvent::EffectVolume, fileOf(id), id, false, v, 0});
+    audio_trace::effectVolume(id, v);
+}
+
+float RecordingAudio::heardVolume(SoundId id) const {
+    auto it = voices_.find(id);
+    return it == voices_.end() ? -1.0f : effectsVolume_ * it->second.gain;
+}
+
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
-    if (!files::assetExists(file)) files::reportMissingAsset(file);
+    files::expectAsset(file);
     musicFile_ = file;
     musicPlaying_ = true;
     musicPaused_ = false;

@@ -11,7 +11,7 @@
 namespace sk {
 
 struct AudioEvent {
-    enum Kind { Play, Stop, StopAll, PauseAll, ResumeAll, Pause, Resume, EffectsVolume,
+    enum Kind { Play, Stop, StopAll, PauseAll, ResumeAll, Pause, Resume, EffectsVolume, EffectVolume,
                 MusicPlay, MusicStop, MusicPause, MusicResume, MusicVolume };
     Kind kind;
     std::string file;
@@ -34,6 +34,7 @@ public:
     bool isEffectPlaying(SoundId id) const override;
     void setEffectsVolume(float v) override;
     float effectsVolume() const override { return effectsVolume_; }
+    void setEffectVolume(SoundId id, float v) override;
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;
     void pauseBackgroundMusic() override;
@@ -48,11 +49,13 @@ public:
     /// Ids currently playing (or paused), in start order.
     std::vector<SoundId> activeIds() const;
     const std::string& fileOf(SoundId id) const;
+    /// What a device would play this effect at (effects volume x its own volume); -1 when stale.
+    float heardVolume(SoundId id) const;
     double now() const { return clock_; }
     const std::string& musicFile() const { return musicFile_; }
 
 private:
-    struct Voice { std::string file; bool loop; double remaining; bool paused; };
+    struct Voice { std::string file; bool loop; double remaining; bool paused; float gain = 1; };
     void record(AudioEvent e);
     std::map<SoundId, Voice> voices_;
     std::vector<AudioEvent> events_;

@@ -54,10 +54,9 @@ Mix_Chunk* SdlMixerAudio::chunk(const std::string& file) {
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
-    if (!files::assetExists(file)) {
-        files::reportMissingAsset(file);
-    } else {
-        c = Mix_LoadWAV(files::assetPath(file).c_str());
+    if (auto bytes = files::readAsset(file)) {
+        // A chunk is decoded whole here, so the bytes may go once it is loaded.
+        c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), (int)bytes->size()), 1);
         if (!c) log("[audio] cannot decode \"%s\": %s", file.c_str(), Mix_GetError());
     }
     // A file that fails is remembered too, so a missing sound is reported once, not every play.
@@ -98,6 +97,7 @@ SoundId SdlMixerAudio::playEffect(const std::string& file, bool loop) {
     int ch = c ? freeChannel() : -1;
     if (c && ch < 0) log("[audio] every channel holds a looping sound; \"%s\" not played", file.c_str());
     if (ch >= 0) {
+        channels_[(size_t)ch].gain = 1;
         Mix_Volume(ch, mixVolume(effectsVolume_));
         if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0) {
             log("[audio] cannot play \"%s\": %s", file.c_str(), Mix_GetError());
@@ -155,8 +155,17 @@ bool SdlMixerAudio::isEffectPlaying(SoundId id) const {
 
 void SdlMixerAudio::setEffectsVolume(float v) {
     effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
-    Mix_Volume(-1, mixVolume(effectsVolume_));  // every channel, playing or not
+    // Every channel, playing or not, keeping each effect's own volume.
+    for (size_t i = 0; i < channels_.size(); ++i) Mix_Volume((int)i, mixVolume(effectsVolume_ * channels_[i].gain));
     audio_trace::effectsVolume(effectsVolume_);
+}
+
+void SdlMixerAudio::setEffectVolume(SoundId id, float v) {
+    audio_trace::effectVolume(id, std::clamp(v, 0.0f, 1.0f));
+    int ch = channelOf(id);
+    if (ch < 0) return;
+    channels_[(size_t)ch].gain = std::clamp(v, 0.0f, 1.0f);
+    Mix_Volume(ch, mixVolume(effectsVolume_ * channels_[(size_t)ch].gain));
 }
 
 float SdlMixerAudio::mixerVolume(SoundId id) const {
@@ -181,11 +190,11 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         music_ = nullptr;
     }
     musicPaused_ = false;
-    if (!files::assetExists(file)) {
-        files::reportMissingAsset(file);
-        return;
-    }
-    music_ = Mix_LoadMUS(files::assetPath(file).c_str());
+    auto bytes = files::readAsset(file);
+    if (!bytes) return;
+    // Music is decoded while it plays, straight from these bytes: they live as long as music_.
+    musicBytes_ = std::move(*bytes);
+    music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(musicBytes_.data(), (int)musicBytes_.size()), 1);
     if (!music_) {
         log("[audio] cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
         return;

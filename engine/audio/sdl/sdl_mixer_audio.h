@@ -10,7 +10,9 @@
 //
 // Every request emits the same trace lines as the recording backend.
 //
-// Not done here: positional audio, per-effect pitch, pan or gain, streaming effects.
+// A channel's mixer volume is the effects volume times its effect's own volume.
+//
+// Not done here: positional audio, per-effect pitch or pan, streaming effects.
 #pragma once
 #include "engine/audio/audio.h"
 
@@ -49,6 +51,7 @@ public:
     void preloadEffect(const std::string& file) override;
     void setEffectsVolume(float v) override;
     float effectsVolume() const override { return effectsVolume_; }
+    void setEffectVolume(SoundId id, float v) override;
 
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;
@@ -74,6 +77,7 @@ private:
         bool loop = false;
         bool active = false;  // a sound of ours was started and has not been seen to end
         uint64_t startedAt = 0;
+        float gain = 1;  // the effect's own volume
     };
     explicit SdlMixerAudio(int channels);
     Mix_Chunk* chunk(const std::string& file);
@@ -83,6 +87,7 @@ private:
     std::vector<Channel> channels_;
     std::map<std::string, Mix_Chunk*> chunks_;
     Mix_Music* music_ = nullptr;
+    std::vector<uint8_t> musicBytes_;  // what music_ streams from
     bool musicPaused_ = false;
     float effectsVolume_ = 1, musicVolume_ = 1;
     uint64_t plays_ = 0;

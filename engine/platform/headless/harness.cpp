@@ -1,5 +1,6 @@
 #include "engine/platform/headless/harness.h"
 #include "engine/core/files.h"
+#include "engine/core/zip_asset_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
@@ -24,7 +25,7 @@ int g_harnessCount = 0;
 Harness::Harness(HarnessOptions o) {
     auto& d = Director::get();
     d.reset();
-    if (!o.assetRoot.empty()) files::setAssetRoot(o.assetRoot);
+    if (!o.assetRoot.empty()) files::setAssetSource(files::sourceAt(o.assetRoot));
     files::setStrict(true);
     files::clearMissingAssets();
     char tmpl[] = "/tmp/sk-harness-XXXXXX";

@@ -20,7 +20,7 @@ namespace sk {
 struct HarnessOptions {
     float frameWidth = 1024, frameHeight = 768;  ///< window size in pixels
     uint64_t seed = 1;
-    std::string assetRoot;                        ///< empty: the build's resources/
+    std::string assetRoot;                        ///< asset folder or zip; empty: keep the current source
     std::unique_ptr<Renderer> renderer;           ///< empty: the null renderer
     bool drawing = true;                          ///< run the draw step every frame
     /// What one frame runs; empty: queued host callbacks, HTTP replies, then Director::mainLoop

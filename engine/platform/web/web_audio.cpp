@@ -25,7 +25,7 @@ EM_JS(int, sk_audio_open, (), {
         var src = ctx.createBufferSource();
         src.buffer = buf;
         src.loop = v.loop;
-        src.connect(v.id === 0 ? a.music : a.effects);
+        src.connect(v.id === 0 ? a.music : v.gain);
         src.onended = function() { if (v.src === src && !v.paused) { v.ended = true; delete a.voices[v.id]; } };
         v.src = src;
         v.startedAt = ctx.currentTime - v.offset;
@@ -63,6 +63,10 @@ EM_JS(void, sk_audio_play, (int id, const char* file, int loop), {
     var a = Module.skAudio, old = a.voices[id];
     if (old) a.halt(old);
     var v = { id: id, file: UTF8ToString(file), loop: !!loop, offset: 0, paused: false, ended: false, src: null };
+    if (id !== 0) {  // each effect has a volume of its own, under the effects volume
+        v.gain = a.ctx.createGain();
+        v.gain.connect(a.effects);
+    }
     a.voices[id] = v;
     a.begin(v);
 });
@@ -92,6 +96,11 @@ EM_JS(void, sk_audio_stop_effects, (), {
 EM_JS(int, sk_audio_playing, (int id, int countPaused), {
     var v = Module.skAudio.voices[id];
     return v && !v.ended && (countPaused || !v.paused) ? 1 : 0;
+});
+
+EM_JS(void, sk_audio_effect_volume, (int id, float v), {
+    var e = Module.skAudio.voices[id];
+    if (e && e.gain) e.gain.gain.value = v;
 });
 
 EM_JS(void, sk_audio_volume, (int music, float v), {
@@ -161,6 +170,12 @@ void WebAudio::setEffectsVolume(float v) {
     effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
     audio_trace::effectsVolume(effectsVolume_);
     sk_audio_volume(0, effectsVolume_);
+}
+
+void WebAudio::setEffectVolume(SoundId id, float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    audio_trace::effectVolume(id, v);
+    if (id) sk_audio_effect_volume((int)id, v);
 }
 
 void WebAudio::playBackgroundMusic(const std::string& file, bool loop) {

@@ -1,12 +1,13 @@
-// Sound in the browser on Web Audio: effects with ids (looping or not), background music, and the
-// two volumes, each a gain node. MP3 bytes come from the asset source and are decoded once per
-// file by the browser's decodeAudioData; a sound asked for before its file is decoded starts as
-// soon as it is (it counts as playing meanwhile). Web Audio sources cannot pause, so a pause
-// remembers where the sound was and a resume starts a new source from there.
+// Sound in the browser on Web Audio: effects with ids (looping or not), background music, the two
+// volumes and each effect's own volume, each a gain node. MP3 bytes come from the asset source and
+// are decoded once per file by the browser's decodeAudioData; a sound asked for before its file is
+// decoded starts as soon as it is (it counts as playing meanwhile). Web Audio sources cannot
+// pause, so a pause remembers where the sound was and a resume starts a new source from there.
 //
 // The page must have created the AudioContext inside a user gesture (the start button), as the
 // browsers' autoplay rule asks; create() returns null where there is none. Ids are never reused,
-// so a stale id stops nothing. Trace lines are the same as every other backend's.
+// so a stale id stops nothing. Trace lines are the same as every other backend's. Ducking under
+// voice lines comes from the director's wrapper, through the volume calls.
 #pragma once
 #include "engine/audio/audio.h"
 
@@ -33,6 +34,7 @@ public:
     void preloadEffect(const std::string& file) override;
     void setEffectsVolume(float v) override;
     float effectsVolume() const override { return effectsVolume_; }
+    void setEffectVolume(SoundId id, float v) override;
 
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;

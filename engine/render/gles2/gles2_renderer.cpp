@@ -269,6 +269,7 @@ void Gles2Renderer::applyProjection() {
 }
 
 void Gles2Renderer::beginFrame(int viewWidth, int viewHeight) {
+    keepTargetContents();  // targets drawn between frames (a level building its canvas)
     releasePending();
     if (!targets_.empty()) {
         log("[gles2] beginFrame with %d render target(s) still open; closing them", (int)targets_.size());
@@ -441,9 +442,32 @@ void Gles2Renderer::flush() {
 
 void Gles2Renderer::endFrame() {
     flush();
+    keepTargetContents();
     lastDrawCalls_ = drawCalls_;
     curTex_ = nullptr;
     releasePending();
+}
+
+// A lost context takes render targets' pixels with it, and by then nothing can be read. What a
+// canvas holds can be game state (level 5's dirt left to wipe), so every target drawn into is
+// read back once, at the end of the frame, into its texture's pixels: the upload after a new
+// context then brings the contents back. Rows stay bottom first, as the texture stores them.
+void Gles2Renderer::keepTargetContents() {
+    if (drawnTargets_.empty()) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const auto& t : drawnTargets_) {
+        // A target only this list still holds is gone for everyone else: nothing to keep.
+        if (t->refCount() == 1 || !t->fbo || t->generation != generation_ || !t->texture) continue;
+        Image& kept = t->texture->mutableImage();
+        kept.width = t->width;
+        kept.height = t->height;
+        kept.premultiplied = true;
+        kept.rgba.resize((size_t)t->width * t->height * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, kept.rgba.data());
+    }
+    drawnTargets_.clear();
+    bindTargetFramebuffer();
 }
 
 // --- render targets --------------------------------------------------------------------------
@@ -462,8 +486,8 @@ bool Gles2Renderer::allocateTarget(RenderTarget* t) {
         bindTargetFramebuffer();
         return false;
     }
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // No clear: the colour texture holds what ensureTexture gave it, transparent for a new
+    // target and the kept contents for one made again after a context loss.
     t->fbo = fbo;
     t->generation = generation_;
     // The FBO goes back to this renderer's queue, also for a target made again after a reset.
@@ -516,6 +540,9 @@ void Gles2Renderer::beginTarget(RenderTarget* target, bool clear, Color4F clearC
 void Gles2Renderer::endTarget() {
     if (targets_.empty()) return;
     flush();
+    RenderTarget* done = targets_.back().target.get();
+    if (std::find(drawnTargets_.begin(), drawnTargets_.end(), done) == drawnTargets_.end())
+        drawnTargets_.push_back(RefPtr<RenderTarget>(done));
     Rect saved = targets_.back().projection;
     targets_.pop_back();
     bindTargetFramebuffer();
@@ -576,6 +603,7 @@ void Gles2Renderer::contextRecreated() {
     // The old context took every GL name with it: forget them, never delete them.
     program_ = vbo_ = quadIbo_ = dynIbo_ = 0;
     targets_.clear();
+    drawnTargets_.clear();  // too late to read: they keep what the last finished frame left
     curTex_ = nullptr;
     curHandle_ = 0;
     vertCount_ = 0;

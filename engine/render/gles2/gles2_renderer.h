@@ -5,8 +5,14 @@
 //
 // Textures (premultiplied RGBA) are uploaded on first draw and again when their revision or the
 // context generation changes; a picture larger than the GL maximum is scaled down, with a log
-// line. Render targets are an FBO with a colour texture (flippedY). readPixels returns the top
-// row first. One shader program; no depth, stencil or mipmaps.
+// line. Render targets are an FBO with a colour texture (flippedY); what a target holds is read
+// back into its texture's pixels at the end of each frame that drew into it, so it survives a
+// context loss. readPixels returns the top row first. One shader program; no depth, stencil or
+// mipmaps.
+//
+// After a new GL context, contextRecreated() forgets every old GL name (never deleting one),
+// builds the program, buffers and GL state again and bumps the context generation; textures and
+// targets are made again from their kept pixels on their next use.
 //
 // Needs a current GLES2 context for its whole life, and must be destroyed before the context.
 // It does not create contexts or windows (platform/egl, platform/desktop do).
@@ -66,6 +72,7 @@ private:
     void switchBatch(Texture* tex, BlendFunc blend);
     void grow(int moreVertices);
     void releasePending();
+    void keepTargetContents();
 
     unsigned generation_ = 0;
     unsigned program_ = 0, vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
@@ -94,6 +101,7 @@ private:
         int viewW, viewH;
     };
     std::vector<TargetFrame> targets_;
+    std::vector<RefPtr<RenderTarget>> drawnTargets_;  // drawn into since the frame began
 
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::shared_ptr<ReleaseQueue> releases_;

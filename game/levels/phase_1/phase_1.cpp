@@ -126,6 +126,11 @@ constexpr Vec2 kCaughtTo{493, 151};
 constexpr float kCheerDelay = 1.5f;
 constexpr Vec2 kBurstAt{517, 334};
 constexpr float kBurstDelay = 2.0f;
+// The celebration layer keeps one pending burst: a request while one is pending keeps the
+// first one's time and takes the new kind and place. So the level asks for a catch's burst only
+// this long before it is due, after the eighth catch's full-screen one (0.2 s) has gone; catches
+// in the same frame ask this far apart.
+constexpr float kBurstAsk = 0.1f, kBurstSpacing = 0.15f;
 constexpr float kBeltDelay = 0.2f, kBeltFrame = 0.7f;
 constexpr float kCelebrationDelay = 0.2f, kArmBack = 0.2f;
 
@@ -574,16 +579,17 @@ void phase_1::creategarbage(float) {
 void phase_1::update(float) {
     if (!collector_) return;
     const sk::Rect catcher = game::boundingBoxOf(collector_.get());
+    int caughtNow = 0;
     for (int tag = 0; tag <= garbageMade_; ++tag) {
         auto* piece = dynamic_cast<sk::Sprite*>(getChildByTag(tag));
         if (!piece || piece->getOpacity() != kReady) continue;
-        if (game::boundingBoxOf(piece).intersectsRect(catcher)) collect(piece);
+        if (game::boundingBoxOf(piece).intersectsRect(catcher)) collect(piece, caughtNow++);
     }
     // At or past eight: two catches in one frame must still finish the level.
     if (garbageCollected_ >= kToComplete && garbageCollected_ < kCompleteMark) levelComplete();
 }
 
-void phase_1::collect(sk::Sprite* piece) {
+void phase_1::collect(sk::Sprite* piece, int nthThisFrame) {
     ++garbageCollected_;
     piece->stopAllActions();  // also cuts its pending "outside" sound
     piece->setOpacity(kUsed);
@@ -592,7 +598,12 @@ void phase_1::collect(sk::Sprite* piece) {
                          spawn(moveTo(kCaughtTravel, atDesign(kCaughtTo.x, kCaughtTo.y)), scaleTo(kCaughtTravel, POSX(), POSY()))));
 
     runAction(seq(delay(kCheerDelay), call([this] { cheer(); })));
-    if (celebration_) celebration_->ResetParticle(false, atDesign(kBurstAt.x, kBurstAt.y), kBurstDelay);
+    if (celebration_) {
+        ParticleSetup* c = celebration_.get();
+        const Vec2 at = atDesign(kBurstAt.x, kBurstAt.y);
+        runAction(seq(delay(kBurstDelay - kBurstAsk + kBurstSpacing * static_cast<float>(nthThisFrame)),
+                      call([c, at] { c->ResetParticle(false, at, kBurstAsk); })));
+    }
 
     if (belt_) {
         std::vector<std::string> frames(std::begin(kBeltFrames), std::end(kBeltFrames));

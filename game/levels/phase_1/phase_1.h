@@ -87,7 +87,7 @@ private:
     void swingWheel();
     void unlockWheelSound(float dt);
 
-    void collect(sk::Sprite* piece);
+    void collect(sk::Sprite* piece, int nthThisFrame);
     void cheer();
     void levelComplete();
 

@@ -92,7 +92,7 @@ constexpr float kBubbleBelow = 550;     // no bubbles with the finger higher tha
 constexpr Vec2 kBubbleOffset{105, 115};
 constexpr float kBubbleBig = 0.45f, kBubbleSmall = 0.35f;
 constexpr int kBubbleTagStep = 2;
-constexpr int kToFinish = 60;
+constexpr int kToFinish = 60, kMarkers = phase_5::kMarkers;
 
 constexpr int kBuildingZ = 3, kDirtSourceZ = -1, kDirtAreaZ = -4, kCanvasZ = 5, kBrushZ = -5;
 constexpr int kRemoteZ = 4, kButtonZ = 5, kGlowZ = 6, kRingZ = 8, kProbeZ = -14, kRobotZ = 6;
@@ -336,15 +336,16 @@ void phase_5::buildObjects() {
         markers_[i]->setOpacity(kDirty);
         addChild(markers_[i].get(), kMarkerZ);
     }
-    // The glass is done at 60 wiped markers, or at every marker the towel can reach over the
-    // dirt when fewer can be reached: otherwise the robot would wipe for ever.
+    // The glass is done at 60 wiped markers of 72, taken as a share of the markers the towel can
+    // reach over the dirt (not all of them can be), rounded up.
     if (dirtArea_ && towelProbe_ && wipeProbe_) {
         const sk::Rect dirt = game::boundingBoxOf(dirtArea_.get());
         const sk::Size towel = game::boundingBoxOf(towelProbe_.get()).size, wipe = game::boundingBoxOf(wipeProbe_.get()).size;
         int canReach = 0;
         for (const auto& m : markers_)
             if (m && reachable(game::boundingBoxOf(m.get()), dirt, towel, wipe)) ++canReach;
-        toFinish_ = std::min(kToFinish, canReach);
+        canReach_ = canReach;
+        toFinish_ = (canReach * kToFinish + kMarkers - 1) / kMarkers;
     }
 
     arrow_ = designSprite("Arrow_Indication.png", kArrowAt);

@@ -100,6 +100,7 @@ public:
     int rubCount() const { return rubCount_; }
     /// Wiped markers that finish the glass.
     int toFinish() const { return toFinish_; }
+    int reachableMarkers() const { return canReach_; }
     int bubbleTag() const { return bubbleTag_; }
     bool rubSoundOn() const { return rubSoundOn_; }
     bool splashOn() const { return splashOn_; }
@@ -137,6 +138,7 @@ private:
     int robotState_ = 0;
     int rubCount_ = 0;
     int toFinish_ = 60;
+    int canReach_ = kMarkers;
     int bubbleTag_ = 0;
     bool rubSoundOn_ = false;
     bool splashOn_ = false;

@@ -813,11 +813,14 @@ def bush(w, h, p):
 
 @look
 def glass_building(w, h, p):
-    """A tall office building whose glass front covers `glass` = [x0, y0, x1, y1] (fractions)."""
+    """A tall office building whose glass front covers `glass` = [x0, y0, x1, y1] (fractions); its
+    roof starts `top` (a fraction of the height) below the picture's top, which can stand above
+    the screen."""
     o = ow(w, h) * 0.5
     gx0, gy0, gx1, gy1 = p["glass"]
-    body = rect(w * 0.06, h * 0.04, w * 0.88, h * 0.96, r=12, fill="sand", stroke="ink", sw=o)
-    body += rect(w * 0.02, h * 0.01, w * 0.96, h * 0.06, r=8, fill="red", stroke="ink", sw=o)
+    top = h * p.get("top", 0.01)
+    body = rect(w * 0.06, top + h * 0.03, w * 0.88, h - top - h * 0.03, r=12, fill="sand", stroke="ink", sw=o)
+    body += rect(w * 0.02, top, w * 0.96, h * 0.06, r=8, fill="red", stroke="ink", sw=o)
     cols, rows = 6, 5
     x0, y0, x1, y1 = w * gx0, h * gy0, w * gx1, h * gy1
     cw, rh = (x1 - x0) / cols, (y1 - y0) / rows
@@ -831,14 +834,26 @@ def glass_building(w, h, p):
 
 @look
 def grime(w, h, p):
-    """Brownish smudges of dirt over the glass (partly see-through)."""
-    body = ""
-    for i in range(30):
+    """Brownish smudges of dirt over the glass (partly see-through), only where the robot's brush
+    can wipe: `hand` [x0, y0, x1, y1] is the box the brush's centre can reach, `brush` its radius,
+    `glass` [x0, y0, x1, y1] the glass it lies on (all in picture pixels)."""
+    hx0, hy0, hx1, hy1 = p["hand"]
+    r = p["brush"]
+    gx0, gy0, gx1, gy1 = p["glass"]
+    # The brush's reach is the hand's box grown by its radius (round corners), cut to the glass.
+    reach = '<rect x="%s" y="%s" width="%s" height="%s" rx="%s"/>' % (
+        f(hx0 - r), f(hy0 - r), f(hx1 - hx0 + 2 * r), f(hy1 - hy0 + 2 * r), f(r))
+    glass = '<rect x="%s" y="%s" width="%s" height="%s"/>' % (f(gx0), f(gy0), f(gx1 - gx0), f(gy1 - gy0))
+    defs = '<defs><clipPath id="glass">%s</clipPath><clipPath id="reach">%s</clipPath></defs>' % (glass, reach)
+    x0, y0, x1, y1 = max(hx0 - r, gx0), max(hy0 - r, gy0), min(hx1 + r, gx1), min(hy1 + r, gy1)
+    body = rect(x0, y0, x1 - x0, y1 - y0, fill="dust", op=0.35)
+    n = 40
+    for i in range(n):
         # A low-discrepancy spread (plastic-number sequence) keeps the smudges even, not in a line.
-        x = w * (0.12 + 0.76 * ((0.5 + i * 0.7548777) % 1))
-        y = h * (0.14 + 0.72 * ((0.5 + i * 0.5698403) % 1))
+        x = x0 + (x1 - x0) * ((0.5 + i * 0.7548777) % 1)
+        y = y0 + (y1 - y0) * ((0.5 + i * 0.5698403) % 1)
         body += blob(x, y, w * 0.06, h * 0.06, 5, min(w, h) * 0.07, fill=("dust", "dust_d", "soil")[i % 3], op=0.75)
-    return body
+    return defs + '<g clip-path="url(#glass)"><g clip-path="url(#reach)">%s</g></g>' % body
 
 
 @look

@@ -1,0 +1,36 @@
+// Where asset bytes come from: a folder on disk, a zip archive shaped like an Android package
+// (entries under "assets/"), or the host application (over JNI, as the phone's asset manager).
+// `sk::files` holds the current source and does the reporting (missing assets, refused names);
+// a source only answers "these bytes", "not there" or "there but damaged".
+//
+// Every source's read() and exists() may be called from any thread at once: pictures are
+// decoded ahead on worker threads. A source never logs from read(); it hands the reason back so
+// the caller decides whether and where to say it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sk::files {
+
+class AssetSource {
+public:
+    enum class Result { Ok, Missing, Damaged };
+
+    virtual ~AssetSource() = default;
+    /// Fills `out` with the whole asset. On Damaged, `why` says what is wrong with it.
+    virtual Result read(const std::string& name, std::vector<uint8_t>& out, std::string& why) const = 0;
+    virtual bool exists(const std::string& name) const = 0;
+    /// What the source reads, for log lines ("folder resources", "zip game.zip").
+    virtual std::string describe() const = 0;
+};
+
+/// Assets as files in a folder.
+std::shared_ptr<AssetSource> folderSource(const std::string& dir);
+
+/// An empty string when `name` is a relative asset name inside the assets; otherwise why it is
+/// refused (absolute path, a ".." segment, a backslash, an empty name).
+std::string assetNameProblem(const std::string& name);
+
+}  // namespace sk::files

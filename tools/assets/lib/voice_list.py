@@ -1,0 +1,23 @@
+"""The list of voice lines the engine reads at run time (resources/voice_lines.txt), so that it
+can lower effects and music while one plays. File names alone cannot tell (they are the game's
+own, "GOOD JOB .mp3" beside "Boat Horn.mp3"); the manifest knows, so the list is written from it."""
+import os
+
+NAME = "voice_lines.txt"
+
+
+def write(manifest, out):
+    names = sorted(e["name"] for e in manifest["assets"] if e["kind"] == "voice")
+    with open(os.path.join(out, NAME), "w", encoding="utf-8", newline="\n") as fh:
+        fh.write("".join(n + "\n" for n in names))
+
+
+def check(manifest, out):
+    """Problems with the list in `out`."""
+    want = sorted(e["name"] for e in manifest["assets"] if e["kind"] == "voice")
+    try:
+        with open(os.path.join(out, NAME), encoding="utf-8") as fh:
+            have = [ln for ln in fh.read().split("\n") if ln]
+    except OSError as x:
+        return ["%s: %s" % (NAME, x)]
+    return [] if have == want else ["%s does not list the manifest's voice lines" % NAME]
