@@ -4,6 +4,7 @@
 #include "engine/runtime/director.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace game {
 
@@ -53,7 +54,10 @@ void PicturePreload::work() {
 
 void PicturePreload::step() {
     if (!stepping_) return;
-    for (size_t n = 0; n < kPicturesPerStep && next_ < names_.size(); ++n) decode(next_++);
+    const auto begin = std::chrono::steady_clock::now();
+    while (next_ < names_.size() &&
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() < kStepBudgetMs)
+        decode(next_++);
     if (next_ >= names_.size()) stepping_ = false;
 }
 

@@ -8,8 +8,8 @@
 //
 // Where the platform has no threads (a browser page without cross-origin isolation), the same
 // preload decodes a few pictures per frame on the engine thread instead: game::frame calls step()
-// before each frame, running() stays true until every picture is decoded or adopted, and adopt()
-// decodes what is left.
+// before each frame, which decodes pictures until kStepBudgetMs have gone (at least one),
+// running() stays true until every picture is decoded or adopted, and adopt() decodes what is left.
 #pragma once
 #include "engine/render/image.h"
 
@@ -42,8 +42,8 @@ public:
     /// Without worker threads: decodes the next few pictures (engine thread, once per frame).
     /// With them it does nothing.
     void step();
-    /// Pictures step() decodes per frame.
-    static constexpr size_t kPicturesPerStep = 2;
+    /// Time step() may take of a frame: a picture that starts within it is finished.
+    static constexpr double kStepBudgetMs = 6;
 
 private:
     void work();

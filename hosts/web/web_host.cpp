@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace web {
@@ -45,6 +46,9 @@ EM_JS(void, sk_web_done, (int code), {
 });
 EM_JS(void, sk_web_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
+});
+EM_JS(void, sk_web_scene, (const char* name), {
+    if (Module.onScene) Module.onScene(UTF8ToString(name));
 });
 
 class Host {
@@ -251,12 +255,17 @@ bool Host::start() {
         trace_ = runner::TraceFile::open(o_.trace, error);
         if (!trace_) sk::log("[web] %s", error.c_str());
     }
+    // The page hears of every scene change (the benchmarks time the title's first frame by it).
+    runner::TraceFile* traceFile = trace_.get();
+    sk::trace::setSink([traceFile](const char* kind, const std::string& fields) {
+        if (traceFile) traceFile->write(kind, fields);
+        if (std::strcmp(kind, "scene") == 0) sk_web_scene(fields.c_str());
+    });
     // Log lines go to the console, and to the trace when there is one.
     sk::setLogToStderr(false);
-    runner::TraceFile* trace = trace_.get();
-    sk::setLogSink([trace](const std::string& line) {
+    sk::setLogSink([traceFile](const std::string& line) {
         sk_web_console(line.c_str());
-        if (trace) trace->write("log", sk::trace::quote(line));
+        if (traceFile) traceFile->write("log", sk::trace::quote(line));
     });
 
     auto& d = sk::Director::get();
@@ -371,6 +380,7 @@ void Host::stop(int code) {
     stopped_ = true;
     sk::log("[web] stopped after %.3f s (%llu frames)", clock_, sk::Director::get().getTotalFrames());
     trace_.reset();  // every line is on file before the page is told
+    sk::trace::setSink(nullptr);
     sk::setLogSink([](const std::string& line) { sk_web_console(line.c_str()); });
     sk_web_done(code);
 }

@@ -43,9 +43,12 @@ async function launch({ width = 1024, height = 768, userDataDir } = {}) {
   };
 }
 
-// Opens the page and waits until its start button shows; returns the page and its console lines.
+// Opens the page in a browser context of its own (its own IndexedDB, so every game starts with
+// an empty store, as the desktop runs do with a new data folder) and waits until its start
+// button shows; returns the page and its console lines.
 async function openGame(browser, url, viewport) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   if (viewport) await page.setViewport({ deviceScaleFactor: 1, ...viewport });
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push({ type: m.type(), text: m.text() }));

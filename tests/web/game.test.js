@@ -9,7 +9,7 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { serve } = require("./serve.js");
+const { serve } = require("../../hosts/web/serve.js");
 const { launch, openGame, play, readFile } = require("./browser.js");
 const { decodePng, comparePictures } = require("./png.js");
 

@@ -1,6 +1,7 @@
 // A static file server for the browser build, on 127.0.0.1 only: serves one folder (the build's
 // page, glue, wasm and asset package) and, for tests, a second folder under /files/.
-// Usage: node serve.js DIR [PORT] [FILES-DIR]   (port 0 picks a free one; the address is printed)
+// Usage: node serve.js DIR [PORT] [FILES-DIR]   (port 0 picks a free one; the address is printed).
+// scripts/play --web runs it; the browser tests serve their replays as FILES-DIR.
 "use strict";
 const http = require("http");
 const fs = require("fs");
@@ -32,7 +33,10 @@ function serve(root, port, filesRoot) {
       res.end(body);
     });
   });
-  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, "127.0.0.1", () => resolve(server));
+  });
 }
 
 module.exports = { serve };
@@ -41,6 +45,9 @@ if (require.main === module) {
   const [dir, port = "0", files] = process.argv.slice(2);
   if (!dir) { console.error("usage: node serve.js DIR [PORT] [FILES-DIR]"); process.exit(2); }
   serve(path.resolve(dir), Number(port), files && path.resolve(files)).then((s) => {
-    console.log(`http://127.0.0.1:${s.address().port}/`);
+    console.log(`Bramblewick in the browser: http://127.0.0.1:${s.address().port}/   (Ctrl-C stops the server)`);
+  }, (e) => {
+    console.error(`serve.js: cannot listen on 127.0.0.1:${port}: ${e.message}`);
+    process.exit(1);
   });
 }
