@@ -5,11 +5,19 @@
 // The splash's 0.5 s runs on a virtual clock, so what is timed is work, not waiting. The same
 // child then decodes, alone, every picture that the title screen shows (read + PNG decode, the
 // floor of any cold start), and reports both. Printed: the medians and the median ratio.
+//
+// The same cold start is then timed reading the assets from the packed zip (as a phone reads its
+// package) against the folder, with the null renderer and with GLES2 on a headless EGL context
+// (created in the child before the host's entry, as a phone's GL view has its context first),
+// samples of the two sources interleaved; each figure names its renderer.
 #include "bench/support/support.h"
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/render/image.h"
+#include "engine/core/zip_asset_source.h"
+#include "engine/platform/egl/headless_gl.h"
+#include "engine/render/gles2/gles2_renderer.h"
 #include "engine/render/null/null_renderer.h"
 #include "engine/runtime/director.h"
 #include "game/app/game_entry.h"
@@ -39,14 +47,24 @@ long long nowNs() {
 // The child: one cold start, then the decode floor; prints the figures of one sample:
 // cold, decode, pictures, pixels, frames, then the phases of the cold start (spawn to main, the
 // launch with the splash, the frames up to the title's first), all times in nanoseconds.
-int child(long long spawnedAt) {
+// `assets`: "folder" or the zip's path; `renderer`: "null" or "gles2".
+int child(long long spawnedAt, const std::string& assets, const std::string& renderer) {
     sk::setLogToStderr(false);
-    sk::files::setAssetRoot(SK_RESOURCES);
+    if (assets == "folder") sk::files::setAssetRoot(SK_RESOURCES);
+    else sk::files::setAssetSource(sk::files::zipSource(assets));
     char dir[] = "/tmp/sk-coldstart-XXXXXX";
     if (!mkdtemp(dir)) return 2;
     sk::files::setWritableDir(dir);
     auto& director = sk::Director::get();
-    director.setRenderer(std::make_unique<sk::NullRenderer>());
+    std::unique_ptr<sk::HeadlessGL> gl;
+    if (renderer == "gles2") {
+        gl = sk::HeadlessGL::create(1024, 768);
+        auto r = gl ? sk::Gles2Renderer::create() : nullptr;
+        if (!r) return 3;
+        director.setRenderer(std::move(r));
+    } else {
+        director.setRenderer(std::make_unique<sk::NullRenderer>());
+    }
     director.setAudio(std::make_unique<sk::RecordingAudio>());
 
     const long long m0 = nowNs();
@@ -91,52 +109,89 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct Sample {
+    long long cold = 0, decode = 0, toMain = 0, launch = 0, title = 0;
+    size_t pictures = 0, pixels = 0;
+    int frames = 0;
+};
+
+// One cold start in a fresh process; false when the child gave no figures.
+bool sample(const char* self, const std::string& assets, const std::string& renderer, Sample& s) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    const long long spawned = nowNs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        const std::string at = std::to_string(spawned);
+        execl("/proc/self/exe", self, "--child", at.c_str(), assets.c_str(), renderer.c_str(),
+              static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    close(out[1]);
+    char line[256] = {};
+    FILE* f = fdopen(out[0], "r");
+    const bool got = f && std::fgets(line, sizeof line, f);
+    if (f) std::fclose(f);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got &&
+           std::sscanf(line, "%lld %lld %zu %zu %d %lld %lld %lld", &s.cold, &s.decode, &s.pictures, &s.pixels,
+                       &s.frames, &s.toMain, &s.launch, &s.title) == 8 &&
+           s.decode > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(std::atoll(argv[2]));
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return child(std::atoll(argv[2]), argv[3], argv[4]);
 
     std::vector<double> cold, decode, ratio;
-    size_t pictures = 0, pixels = 0;
     for (int i = 0; i < kSamples; ++i) {
-        int out[2];
-        if (pipe(out) != 0) return 1;
-        const long long spawned = nowNs();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string at = std::to_string(spawned);
-            execl("/proc/self/exe", argv[0], "--child", at.c_str(), static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        close(out[1]);
-        char line[256] = {};
-        FILE* f = fdopen(out[0], "r");
-        const bool got = f && std::fgets(line, sizeof line, f);
-        if (f) std::fclose(f);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        long long c = 0, d = 0, toMain = 0, launch = 0, title = 0;
-        int frames = 0;
-        if (!got ||
-            std::sscanf(line, "%lld %lld %zu %zu %d %lld %lld %lld", &c, &d, &pictures, &pixels, &frames, &toMain,
-                        &launch, &title) != 8 ||
-            d <= 0) {
+        Sample s;
+        if (!sample(argv[0], "folder", "null", s)) {
             std::fprintf(stderr, "coldstart: child %d gave no figures\n", i);
             return 1;
         }
+        const long long c = s.cold, d = s.decode;
         cold.push_back(c / 1e6);
         decode.push_back(d / 1e6);
         ratio.push_back(static_cast<double>(c) / static_cast<double>(d));
         std::fprintf(stderr,
                      "sample %d: cold %.2f ms (to main %.2f, launch and splash %.2f, up to the title's first frame "
                      "%.2f), decode %.2f ms (%zu pictures, %zu pixels, %d frames)\n",
-                     i, c / 1e6, toMain / 1e6, launch / 1e6, title / 1e6, d / 1e6, pictures, pixels, frames);
+                     i, c / 1e6, s.toMain / 1e6, s.launch / 1e6, s.title / 1e6, d / 1e6, s.pictures, s.pixels,
+                     s.frames);
     }
     skbench::figure("coldstart_to_title_first_frame_median", median(cold), "ms");
     skbench::figure("coldstart_title_pictures_decode_median", median(decode), "ms");
     skbench::figure("coldstart_over_decode_floor", median(ratio), "x");
+
+#ifdef SK_GAME_ZIP
+    for (const std::string& renderer : std::vector<std::string>{"null", "gles2"}) {
+        std::vector<double> folder, zip;
+        bool ok = true;
+        for (int i = 0; i < kSamples && ok; ++i) {
+            Sample f, z;
+            ok = sample(argv[0], "folder", renderer, f) && sample(argv[0], SK_GAME_ZIP, renderer, z);
+            if (ok && z.frames != f.frames) {
+                std::fprintf(stderr, "coldstart: the zip took %d frames to the title, the folder %d\n", z.frames, f.frames);
+                return 1;
+            }
+            folder.push_back(f.cold / 1e6);
+            zip.push_back(z.cold / 1e6);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "coldstart: no figures with the %s renderer\n", renderer.c_str());
+            continue;  // no EGL here: the null renderer's figures stand alone
+        }
+        const std::string label = "coldstart_" + renderer + "_renderer_";
+        skbench::figure(label + "folder_median", median(folder), "ms");
+        skbench::figure(label + "zip_median", median(zip), "ms");
+        skbench::figure(label + "zip_over_folder", median(zip) / median(folder), "x");
+    }
+#endif
     return 0;
 }

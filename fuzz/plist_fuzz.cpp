@@ -4,7 +4,7 @@
 //  3. a description that reads is simulated for a second of frames and drawn, in both the
 //     system's own position type and the others, so corrected values are proven safe to run.
 // fuzz-sources: engine/particles/*.cpp engine/scene/*.cpp engine/actions/*.cpp engine/runtime/*.cpp engine/core/*.cpp engine/render/*.cpp engine/render/null/*.cpp engine/audio/*.cpp engine/audio/recording/*.cpp
-// fuzz-libs: -lpugixml -lpng -lz
+// fuzz-libs: -lpugixml -lpng -lminizip -lz
 #include "engine/core/log.h"
 #include "engine/particles/embedded_image.h"
 #include "engine/particles/particle_config.h"

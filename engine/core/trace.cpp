@@ -1,4 +1,5 @@
 #include "engine/core/trace.h"
+#include <cstdio>
 #include <mutex>
 
 namespace sk::trace {
@@ -35,6 +36,17 @@ std::string quote(const std::string& s) {
         out += c;
     }
     return out + "\"";
+}
+
+std::string formatLine(double seconds, const char* kind, const std::string& fields) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f", seconds);
+    std::string line = std::string(stamp) + " " + kind;
+    if (!fields.empty()) line += " " + fields;
+    // A field never spans lines: newlines inside it would break one-line-per-event.
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    return line;
 }
 
 }  // namespace sk::trace

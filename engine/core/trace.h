@@ -14,5 +14,8 @@ void setSink(std::function<void(const char* kind, const std::string& fields)> si
 bool active();
 /// Quotes a text for a trace field: "..." with \" and \\ escaped.
 std::string quote(const std::string& s);
+/// One line of a trace file, without its newline: "<seconds> <kind>[ <fields>]", seconds with
+/// three decimals; a newline or carriage return inside a field becomes a space.
+std::string formatLine(double seconds, const char* kind, const std::string& fields);
 
 }  // namespace sk::trace

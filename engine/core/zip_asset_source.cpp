@@ -48,7 +48,8 @@ public:
             if (entry.size() > kPrefixLength && entry.compare(0, kPrefixLength, kPrefix) == 0 && entry.back() != '/') {
                 unz64_file_pos pos{};
                 if ((rc = unzGetFilePos64(z, &pos)) != UNZ_OK) break;
-                entries_[entry.substr(kPrefixLength)] = {pos, info.uncompressed_size, info.compression_method};
+                entries_[entry.substr(kPrefixLength)] = {pos, info.uncompressed_size, info.compressed_size,
+                                                         info.compression_method};
             }
             rc = unzGoToNextFile(z);
         }
@@ -68,6 +69,13 @@ public:
         const Entry& e = it->second;
         if (e.size > kMaxEntryBytes) {
             why = "its directory entry claims " + std::to_string(e.size) + " bytes";
+            return Result::Damaged;
+        }
+        // Deflate packs at most about 1032:1; a directory that promises more, or a stored entry
+        // whose two sizes differ, is damaged (and memory for it is never asked for).
+        if ((e.method == 0 && e.size != e.packed) || (e.method == Z_DEFLATED && e.size / 1032 > e.packed + 1)) {
+            why = "its directory entry gives sizes that do not fit (" + std::to_string(e.packed) + " bytes packed, " +
+                  std::to_string(e.size) + " unpacked)";
             return Result::Damaged;
         }
         if (e.method != 0 && e.method != Z_DEFLATED) {
@@ -90,7 +98,7 @@ public:
 private:
     struct Entry {
         unz64_file_pos pos;
-        uint64_t size;
+        uint64_t size, packed;
         unsigned long method;
     };
 

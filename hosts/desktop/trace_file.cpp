@@ -24,20 +24,8 @@ TraceFile::~TraceFile() {
     if (file_) std::fclose(file_);
 }
 
-std::string TraceFile::formatLine(double seconds, const char* kind, const std::string& fields) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f", seconds);
-    std::string line = std::string(stamp) + " " + kind;
-    if (!fields.empty()) line += " " + fields;
-    return line;
-}
-
 void TraceFile::write(const char* kind, const std::string& fields) {
-    std::string line = formatLine(clock_.load(), kind, fields);
-    // A field never spans lines: newlines inside it would break one-line-per-event.
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    line += '\n';
+    std::string line = sk::trace::formatLine(clock_.load(), kind, fields) + '\n';
     std::lock_guard<std::mutex> lock(mutex_);
     if (!file_) return;
     std::fwrite(line.data(), 1, line.size(), file_);

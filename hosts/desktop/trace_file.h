@@ -22,8 +22,6 @@ public:
     void setClock(double seconds) { clock_.store(seconds); }
     /// Writes one line (also used for the runner's own events).
     void write(const char* kind, const std::string& fields);
-    /// The line as written, without the newline (shared with the tests).
-    static std::string formatLine(double seconds, const char* kind, const std::string& fields);
 
 private:
     TraceFile() = default;

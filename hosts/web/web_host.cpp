@@ -38,7 +38,13 @@ EM_JS(void, sk_web_to_view, (double clientX, double clientY, float* out), {
     HEAPF32[(out >> 2) + 1] = (clientY - r.top) * (r.height ? c.height / r.height : 1);
 });
 
-EM_JS(void, sk_web_console, (const char* line), { console.log(UTF8ToString(line)); });
+// A log line to the console at its level: warnings and errors stand out in the developer tools.
+EM_JS(void, sk_web_console, (int level, const char* line), {
+    var text = UTF8ToString(line);
+    if (level >= 6) console.error(text);
+    else if (level == 5) console.warn(text);
+    else console.log(text);
+});
 EM_JS(void, sk_web_done, (int code), {
     Module.skDone = true;
     Module.skExitCode = code;
@@ -261,12 +267,9 @@ bool Host::start() {
         if (traceFile) traceFile->write(kind, fields);
         if (std::strcmp(kind, "scene") == 0) sk_web_scene(fields.c_str());
     });
-    // Log lines go to the console, and to the trace when there is one.
+    // Log lines go to the console at their level (the trace file takes them as text itself).
     sk::setLogToStderr(false);
-    sk::setLogSink([traceFile](const std::string& line) {
-        sk_web_console(line.c_str());
-        if (traceFile) traceFile->write("log", sk::trace::quote(line));
-    });
+    sk::setLogRecordSink([](const sk::LogRecord& r) { sk_web_console((int)r.level, r.line.c_str()); });
 
     auto& d = sk::Director::get();
     std::string rendererName = renderer->name();
@@ -381,7 +384,6 @@ void Host::stop(int code) {
     sk::log("[web] stopped after %.3f s (%llu frames)", clock_, sk::Director::get().getTotalFrames());
     trace_.reset();  // every line is on file before the page is told
     sk::trace::setSink(nullptr);
-    sk::setLogSink([](const std::string& line) { sk_web_console(line.c_str()); });
     sk_web_done(code);
 }
 

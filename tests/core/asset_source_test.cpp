@@ -171,6 +171,20 @@ TEST_F(AssetSources, DamagedArchivesReadAsMissingAssetsWithOneClearLine) {
              return z;
          },
          false, "bg.png"},
+        {"directory promises far more than the entry holds",
+         [&] {
+             auto z = good;
+             // The name's second appearance is in the central directory, 46 bytes into its header;
+             // the unpacked size sits at 24.
+             const std::string name = "assets/Click.mp3";
+             auto first = std::search(z.begin(), z.end(), name.begin(), name.end());
+             auto second = std::search(first + 1, z.end(), name.begin(), name.end());
+             const size_t header = (size_t)(second - z.begin()) - 46;
+             const uint8_t huge[4] = {0x00, 0x00, 0x00, 0x0f};  // 240 MiB
+             std::copy(huge, huge + 4, z.begin() + (long)header + 24);
+             return z;
+         },
+         false, "Click.mp3"},
         {"stored data damaged (CRC)",
          [&] {
              auto z = good;
@@ -201,6 +215,9 @@ TEST_F(AssetSources, DamagedArchivesReadAsMissingAssetsWithOneClearLine) {
         } else {
             EXPECT_EQ(files::missingAssets(), std::vector<std::string>{c.damagedAsset});
             EXPECT_EQ(logsContaining("asset \"" + c.damagedAsset + "\" in the zip"), 1);
+            if (c.label.find("promises") != std::string::npos) {
+                EXPECT_EQ(logsContaining("sizes that do not fit"), 1);
+            }
         }
     }
 }

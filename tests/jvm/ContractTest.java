@@ -7,6 +7,7 @@ import java.util.ArrayList;
 import java.util.List;
 import org.stagekit.lib.HostCalls;
 import org.stagekit.lib.StagekitGoogleAnalytics;
+import org.stagekit.lib.StagekitLog;
 import org.stagekit.lib.StagekitRenderer;
 
 /**
@@ -51,7 +52,7 @@ public class ContractTest {
         check("title screen reached", traceHas("scene Main_Screen"));
         if (lacking) {
             check("missing method skipped and logged",
-                  traceHas("log [jni] static method " + ACTIVITY + ".showMore()L" + ACTIVITY + "; not found"));
+                  logged("[jni] static method " + ACTIVITY + ".showMore()L" + ACTIVITY + "; not found"));
         }
 
         // Back key on the title screen (enabled after 3 s): the host's getInstance.
@@ -84,23 +85,23 @@ public class ContractTest {
         Thread ui = new Thread(() -> AndroidJNI.ScaleMyView("49"));
         ui.start();
         ui.join();
-        check("callback from another thread not run before the next frame", !traceHas("log 49 View Scale"));
+        check("callback from another thread not run before the next frame", !logged("49 View Scale"));
         frames(1);
-        check("queued view scale applied on the next frame", traceHas("log 49 View Scale"));
+        check("queued view scale applied on the next frame", logged("49 View Scale"));
         AndroidJNI.ScaleMyView("abc");
-        check("view scale without digits reads 0", traceHas("log 0 View Scale"));
+        check("view scale without digits reads 0", logged("0 View Scale"));
         AndroidJNI.ScaleMyView("99999999999999999999");
-        check("huge view scale clamps", traceHas("log 2147483647 View Scale"));
+        check("huge view scale clamps", logged("2147483647 View Scale"));
 
         // Rewarded video: notice shown, flag persisted and flushed.
         AndroidJNI.isAdColonyAdAvailable();
-        check("ad available notice", traceHas("log [messagebox] AdColony ad Available: AdColony ad Available"));
+        check("ad available notice", logged("[messagebox] AdColony ad Available: AdColony ad Available"));
         check("ad available stored", storeHas("bool isAdColonyAdAvailable=1"));
         AndroidJNI.AdColonyVideoShown();
-        check("video shown notice", traceHas("log [messagebox] AdColony Video Compelte: AdColony Video Compelte"));
+        check("video shown notice", logged("[messagebox] AdColony Video Compelte: AdColony Video Compelte"));
         check("video shown stored", storeHas("bool isAdColonyAdAvailable=0"));
         AndroidJNI.saveShareCallback();
-        check("share done logged", traceHas("log Sharing Done"));
+        check("share done logged", logged("Sharing Done"));
 
         // Analytics forwarding: the native hands each call back to the host class.
         HostCalls.clear();
@@ -118,7 +119,7 @@ public class ContractTest {
         check("analytics calls forwarded: " + HostCalls.snapshot(), HostCalls.snapshot().equals(forwarded));
         if (lacking) {
             check("missing analytics method logged",
-                  traceHas("log [GoogleAnalyticsJni] Failed to find static method of setCustomDimension"));
+                  logged("[GoogleAnalyticsJni] Failed to find static method of setCustomDimension"));
         }
 
         // Background and foreground, then the GL context re-created: no second launch.
@@ -134,6 +135,55 @@ public class ContractTest {
         // The title screen's analytics hit is built; the shipped settings send nothing.
         check("title screen view built", traceHas("analytics.hit screen=\"BRWK_MAIN_SCREEN\""));
         check("nothing sent off the machine", !traceHas("http.get"));
+
+        // Text crosses as real UTF-8 both ways: an emoji goes to the host and back unchanged, and
+        // the trace stays valid UTF-8.
+        HostCalls.clear();
+        String panda = "\u00e9cran \uD83D\uDC3C";
+        StagekitGoogleAnalytics.sendScreenJni(panda);
+        check("emoji forwarded unchanged: " + HostCalls.snapshot(),
+              HostCalls.snapshot().equals(List.of(ANALYTICS + ".sendScreen(\"" + panda + "\")")));
+        byte[] bytes = Files.readAllBytes(traceFile);
+        boolean valid = true;
+        try {
+            java.nio.charset.StandardCharsets.UTF_8.newDecoder().decode(java.nio.ByteBuffer.wrap(bytes));
+        } catch (java.nio.charset.CharacterCodingException e) {
+            valid = false;
+        }
+        check("trace is valid UTF-8 with the emoji in it", valid && traceHas("host.call", "args=[\"" + panda + "\"]"));
+
+        // Every trace line has its time; log lines are quoted.
+        boolean formed = true;
+        for (String line : Files.readAllLines(traceFile))
+            formed &= line.matches("[0-9]+\\.[0-9]{3} [a-z.]+( .*)?") && (!line.matches("[0-9.]+ log .*") || line.matches("[0-9.]+ log \".*\""));
+        check("every trace line is <seconds> <kind> <fields>, log lines quoted", formed);
+
+        // Logs through the host: the same lines as the trace, in order, with their tags apart.
+        List<String> traced = new ArrayList<>();
+        for (String line : Files.readAllLines(traceFile)) {
+            String[] p = line.split(" ", 3);
+            if (p[1].equals("log")) traced.add(unquote(p[2]));
+        }
+        List<String> hostLines = new ArrayList<>();
+        for (String l : StagekitLog.lines()) {
+            String[] p = l.split(" ", 3);
+            hostLines.add(p[1].equals("game") ? p[2] : "[" + p[1] + "] " + p[2]);
+        }
+        if (lacking) {
+            check("a throwing host log sink is switched off with one line",
+                  logged("[jni] org/stagekit/lib/StagekitLog.write threw an exception: host log sink off")
+                  && StagekitLog.lines().size() == 2);
+            check("missing playEffect: the effect is lost with a log line",
+                  logged("[jni] static method org/stagekit/lib/StagekitSound.playEffect(Ljava/lang/String;Z)I not found")
+                  && !traceHas("sound.play"));
+            check("throwing setMusicVolume: cleared and logged", logged("[jni] org/stagekit/lib/StagekitSound.setMusicVolume threw an exception")
+                  && org.stagekit.lib.StagekitSound.calls().contains("pauseMusic()"));
+        } else {
+            check("host log got every line in order (" + hostLines.size() + " lines)" + SoundReplayTest.firstDifference(traced, hostLines),
+                  hostLines.size() > 5 && hostLines.equals(traced));
+            check("lines carry their level and tag", StagekitLog.lines().contains("3 jni no current GL context: drawing with the null renderer")
+                  && StagekitLog.lines().contains("3 game 49 View Scale"));
+        }
 
         System.out.println(failures == 0 ? "contract: all checks passed" : "contract: " + failures + " check(s) failed");
         System.exit(failures == 0 ? 0 : 1);
@@ -159,6 +209,35 @@ public class ContractTest {
             System.out.println("cannot read " + traceFile + ": " + e);
         }
         return false;
+    }
+
+    /** The trace has the log line `text`, as the trace format writes it: <seconds> log "<text>". */
+    static boolean logged(String text) {
+        String quoted = " log \"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+        try {
+            for (String line : Files.readAllLines(traceFile)) {
+                int space = line.indexOf(' ');
+                if (space > 0 && line.substring(space).equals(quoted)) return true;
+            }
+        } catch (IOException e) {
+            System.out.println("cannot read " + traceFile + ": " + e);
+        }
+        return false;
+    }
+
+    /** A trace field's text: the quotes off, \\" \\\\ and \\n read back. */
+    static String unquote(String quoted) {
+        StringBuilder b = new StringBuilder();
+        for (int i = 1; i < quoted.length() - 1; i++) {
+            char c = quoted.charAt(i);
+            if (c == '\\' && i + 1 < quoted.length() - 1) {
+                char d = quoted.charAt(++i);
+                b.append(d == 'n' ? '\n' : d);
+            } else {
+                b.append(c);
+            }
+        }
+        return b.toString();
     }
 
     static boolean storeHas(String record) {

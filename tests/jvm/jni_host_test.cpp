@@ -136,4 +136,45 @@ TEST(JniHost, WorksFromAThreadTheVmHasNotSeen) {
     }
 }
 
+// Strings cross as real UTF-8 on our side and real UTF-16 on Java's: an emoji is one code point
+// there and four bytes here, both ways; what is not well formed on either side becomes U+FFFD.
+TEST(JniText, TextCrossesAsUtf8BothWays) {
+    sk::jni::JniHost host;
+    const std::string panda = "panda \xF0\x9F\x90\xBC";
+    EXPECT_EQ(host.call(kProbe, "panda", "()Ljava/lang/String;", {}).value, Value(panda));
+    EXPECT_EQ(host.call(kProbe, "codePoints", "(Ljava/lang/String;)I", {panda}).value, Value(int32_t(7)));
+    EXPECT_EQ(host.call(kProbe, "echo", "(Ljava/lang/String;)Ljava/lang/String;", {panda}).value,
+              Value("<" + panda + ">"));
+    EXPECT_EQ(host.call(kProbe, "loneSurrogate", "()Ljava/lang/String;", {}).value, Value(std::string("a\xEF\xBF\xBD" "b")));
+    EXPECT_EQ(host.call(kProbe, "withNul", "()Ljava/lang/String;", {}).value, Value(std::string("a\0b", 3)));
+    // Bytes that are not UTF-8 reach Java as one replacement character each.
+    EXPECT_EQ(host.call(kProbe, "codePoints", "(Ljava/lang/String;)I", {std::string("a\xFF\xC0z")}).value,
+              Value(int32_t(4)));
+}
+
+TEST(JniText, Utf8ToUtf16Cases) {
+    struct Case { std::string utf8; std::u16string utf16; };
+    const Case cases[] = {
+        {"", u""},
+        {"h\xC3\xA9", u"h\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x90\xBC", u"\U0001F43C"},
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},         // overlong '/'
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"\xF0\x9F\x90", u"\uFFFD\uFFFD\uFFFD"},  // cut short
+        {"a\x80" "b", u"a\uFFFDb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sk::jni::utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+        std::u16string back = sk::jni::utf8ToUtf16(c.utf8);
+        std::string again = sk::jni::utf16ToUtf8(back.data(), back.size());
+        EXPECT_EQ(sk::jni::utf8ToUtf16(again), back) << "not stable: " << c.utf8;
+    }
+    const char16_t lone[] = {u'x', 0xDC00, 0xD800};
+    EXPECT_EQ(sk::jni::utf16ToUtf8(lone, 3), "x\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 }  // namespace
+

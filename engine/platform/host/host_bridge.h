@@ -32,6 +32,7 @@ using Value = std::variant<std::monostate, bool, int32_t, int64_t, float, double
 struct CallResult {
     bool found = false;  ///< the class and the method exist and the call was made
     Value value;         ///< the return value for primitive and String returns, else monostate
+    bool threw = false;  ///< the method was called and threw (the exception is not passed on)
 };
 
 /// A program that answers host requests.

@@ -3,15 +3,21 @@
 //   com.hollowmint.stagekit.jni.AndroidJNI      the host bridge's four callbacks
 //   org.stagekit.lib.StagekitGoogleAnalytics    the analytics forwarding calls
 //   org.stagekit.lib.StagekitRenderer           the engine's GL renderer and input entry
-// plus the load hook. None of them runs game code directly: callbacks go through the host
+//   org.stagekit.lib.StagekitHttp               the host's answer to an HTTP request
+// plus the load hook, which also makes the host the engine's sound (HostAudio) and its log. None of them runs game code directly: callbacks go through the host
 // bridge (queued to the engine thread when they arrive elsewhere), the renderer entry through the
 // application's entry table. No C++ exception leaves these functions.
+#include "engine/audio/host/host_audio.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/platform/jni/gl_renderer_choice.h"
+#include "engine/platform/jni/host_asset_source.h"
 #include "engine/platform/jni/jni_host.h"
+#include "engine/platform/jni/jni_log_sink.h"
 #include "engine/platform/jni/trace_file.h"
 #include "engine/runtime/director.h"
+#include "engine/services/host/host_http_backend.h"
 
 #include <jni.h>
 
@@ -40,12 +46,21 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     guarded("load", [&] {
         sk::jni::installTraceFileFromEnvironment();
+        // A test host asks for the runner's --seed this way.
+        if (const char* seed = std::getenv("SK_SEED"); seed && *seed) sk::seedRandom(std::strtoull(seed, nullptr, 10));
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
+        sk::jni::installHostLogSink();
         sk::host::setCurrentHost(&gHost);
+        sk::jni::installHostAssetSource();  // a phone's assets are in its package, read by the host
+        sk::Director::get().setAudio(std::make_unique<sk::HostAudio>());
         // Release the scene before the director's own members go at process exit: a handler
-        // registered after the director exists runs before its destructor.
-        sk::Director::get();
-        std::atexit([] { sk::Director::get().reset(); });
+        // registered after the director exists runs before its destructor. The VM is going
+        // away by then, so what the scene's end asks of the host (its sounds' stops) is dropped.
+        std::atexit([] {
+            sk::host::setCurrentHost(nullptr);
+            sk::setLogRecordSink(nullptr);  // no JNI calls into a VM that is shutting down
+            sk::Director::get().reset();
+        });
         gEntry = sk::host::applicationEntry();
         if (gEntry.libraryLoaded) gEntry.libraryLoaded();
     });
@@ -129,6 +144,28 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitGoogleAnalytics_setCustomDi
     });
 }
 
+// --- org.stagekit.lib.StagekitHttp ------------------------------------------------------------
+// Called on the host's worker thread; the reply is queued for the engine thread.
+
+JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitHttp_nativeReply(JNIEnv* env, jclass, jlong ticket, jint status,
+                                                                      jbyteArray body, jboolean cutAtCap,
+                                                                      jstring error) {
+    guarded("StagekitHttp.nativeReply", [&] {
+        std::string bytes;
+        if (body) {
+            jsize n = env->GetArrayLength(body);
+            bytes.resize(static_cast<size_t>(n));
+            if (n > 0) env->GetByteArrayRegion(body, 0, n, reinterpret_cast<jbyte*>(bytes.data()));
+            if (env->ExceptionCheck()) {
+                env->ExceptionClear();
+                bytes.clear();
+            }
+        }
+        sk::hostHttpReply(static_cast<uint64_t>(ticket), status, std::move(bytes), cutAtCap == JNI_TRUE,
+                          sk::jni::toString(env, error));
+    });
+}
+
 // --- org.stagekit.lib.StagekitRenderer ----------------------------------------------------------
 // Called on the GL thread. The Java side measures the frame time, so a host that runs frames on a
 // virtual clock (the contract tests) passes its own dt.
@@ -155,7 +192,9 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnSurfaceCha
 
 JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeRender(JNIEnv*, jclass, jfloat dt) {
     guarded("nativeRender", [&] {
+        // A frame's lines carry the time it started at, as the runner's trace does.
         if (gEntry.frame) gEntry.frame(dt);
+        sk::jni::advanceTraceClock(dt);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/jni/jni_host.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/jni/java_text.h"
 
 #include <memory>
 
@@ -26,7 +27,9 @@ bool clearException(JNIEnv* e) {
     return true;
 }
 
-jclass findClass(JNIEnv* e, const std::string& classPath) {
+}  // namespace
+
+jclass findAppClass(JNIEnv* e, const std::string& classPath) {
     jclass c = e->FindClass(classPath.c_str());
     if (c) return c;
     clearException(e);
@@ -35,7 +38,7 @@ jclass findClass(JNIEnv* e, const std::string& classPath) {
     std::string dotted = classPath;
     for (char& ch : dotted)
         if (ch == '/') ch = '.';
-    jstring name = e->NewStringUTF(dotted.c_str());
+    jstring name = newString(e, dotted);
     if (!name) {
         clearException(e);
         return nullptr;
@@ -45,6 +48,8 @@ jclass findClass(JNIEnv* e, const std::string& classPath) {
     if (clearException(e)) return nullptr;
     return obj;
 }
+
+namespace {
 
 bool isObject(const std::string& t) { return !t.empty() && (t[0] == 'L' || t[0] == '['); }
 
@@ -83,8 +88,8 @@ bool convert(JNIEnv* e, const std::string& type, const host::Value& v, jvalue& o
         if (std::holds_alternative<std::monostate>(v)) { out.l = nullptr; return true; }
         auto* s = std::get_if<std::string>(&v);
         if (!s) return false;
-        jstring js = e->NewStringUTF(s->c_str());
-        if (!js) { clearException(e); return false; }
+        jstring js = newString(e, *s);
+        if (!js) return false;
         locals.push_back(js);
         out.l = js;
         return true;
@@ -141,18 +146,6 @@ JNIEnv* env() {
     return attached;
 }
 
-std::string toString(JNIEnv* e, jstring s) {
-    if (!e || !s) return {};
-    const char* chars = e->GetStringUTFChars(s, nullptr);
-    if (!chars) {
-        clearException(e);
-        return {};
-    }
-    std::string out(chars);
-    e->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
 bool parseSignature(const std::string& sig, Signature& out) {
     out = {};
     if (sig.size() < 3 || sig[0] != '(') return false;
@@ -191,33 +184,33 @@ host::CallResult JniHost::call(const std::string& classPath, const std::string& 
     host::CallResult result;
     Signature sig;
     if (!parseSignature(signature, sig)) {
-        log("[jni] bad signature %s for %s.%s", signature.c_str(), classPath.c_str(), method.c_str());
+        logAt(LogLevel::Warn, "[jni] bad signature %s for %s.%s", signature.c_str(), classPath.c_str(), method.c_str());
         return result;
     }
     if (sig.params.size() != args.size()) {
-        log("[jni] %s.%s%s takes %zu arguments, %zu given", classPath.c_str(), method.c_str(), signature.c_str(),
+        logAt(LogLevel::Warn, "[jni] %s.%s%s takes %zu arguments, %zu given", classPath.c_str(), method.c_str(), signature.c_str(),
             sig.params.size(), args.size());
         return result;
     }
     JNIEnv* e = env();
     if (!e) {
-        log("[jni] no Java VM for %s.%s", classPath.c_str(), method.c_str());
+        logAt(LogLevel::Warn, "[jni] no Java VM for %s.%s", classPath.c_str(), method.c_str());
         return result;
     }
     if (e->PushLocalFrame(static_cast<jint>(args.size()) + 8) != 0) {
         clearException(e);
         return result;
     }
-    jclass cls = findClass(e, classPath);
+    jclass cls = findAppClass(e, classPath);
     if (!cls) {
-        log("[jni] class %s not found", classPath.c_str());
+        logAt(LogLevel::Warn, "[jni] class %s not found", classPath.c_str());
         e->PopLocalFrame(nullptr);
         return result;
     }
     jmethodID id = e->GetStaticMethodID(cls, method.c_str(), signature.c_str());
     if (!id) {
         clearException(e);
-        log("[jni] static method %s.%s%s not found", classPath.c_str(), method.c_str(), signature.c_str());
+        logAt(LogLevel::Warn, "[jni] static method %s.%s%s not found", classPath.c_str(), method.c_str(), signature.c_str());
         e->PopLocalFrame(nullptr);
         return result;
     }
@@ -225,7 +218,7 @@ host::CallResult JniHost::call(const std::string& classPath, const std::string& 
     std::vector<jobject> locals;
     for (size_t k = 0; k < args.size(); ++k) {
         if (!convert(e, sig.params[k], args[k], values[k], locals)) {
-            log("[jni] argument %zu of %s.%s does not fit %s", k + 1, classPath.c_str(), method.c_str(),
+            logAt(LogLevel::Warn, "[jni] argument %zu of %s.%s does not fit %s", k + 1, classPath.c_str(), method.c_str(),
                 sig.params[k].c_str());
             e->PopLocalFrame(nullptr);
             return result;
@@ -251,8 +244,9 @@ host::CallResult JniHost::call(const std::string& classPath, const std::string& 
     }
     }
     if (clearException(e)) {
-        log("[jni] %s.%s threw an exception", classPath.c_str(), method.c_str());
+        logAt(LogLevel::Warn, "[jni] %s.%s threw an exception", classPath.c_str(), method.c_str());
         result.value = std::monostate{};
+        result.threw = true;
     }
     e->PopLocalFrame(nullptr);  // releases the class, the strings and any returned object
     return result;

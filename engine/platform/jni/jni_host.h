@@ -9,6 +9,7 @@
 // and detached when it ends. Local references are released before each call returns.
 #pragma once
 #include "engine/platform/host/host_bridge.h"
+#include "engine/platform/jni/java_text.h"
 
 #include <jni.h>
 
@@ -23,8 +24,9 @@ void setVM(JavaVM* vm, const char* anchorClass);
 JavaVM* vm();
 /// The calling thread's JNI environment, attaching the thread if needed (null without a VM).
 JNIEnv* env();
-/// UTF-8 copy of a Java string (empty for null).
-std::string toString(JNIEnv* env, jstring s);
+/// A local reference to an application class, found from any thread (null, exception cleared,
+/// when there is none).
+jclass findAppClass(JNIEnv* env, const std::string& classPath);
 
 /// A parsed JNI method signature, e.g. "(ILjava/lang/String;)V" -> params {"I", "Ljava/lang/String;"}, ret "V".
 struct Signature {

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -13,12 +14,13 @@ namespace {
 
 std::mutex gMutex;
 std::FILE* gFile = nullptr;
+std::atomic<double> gClock{0};
 
-void writeLine(const std::string& line) {
+void writeLine(const char* kind, const std::string& fields) {
+    std::string line = trace::formatLine(gClock.load(), kind, fields) + '\n';
     std::lock_guard<std::mutex> lock(gMutex);
     if (!gFile) return;
-    std::fputs(line.c_str(), gFile);
-    std::fputc('\n', gFile);
+    std::fwrite(line.data(), 1, line.size(), gFile);
     std::fflush(gFile);
 }
 
@@ -30,14 +32,16 @@ bool installTraceFileFromEnvironment() {
     {
         std::lock_guard<std::mutex> lock(gMutex);
         if (gFile) std::fclose(gFile);
-        gFile = std::fopen(path, "w");
+        gFile = std::fopen(path, "wb");
         if (!gFile) return false;
     }
-    trace::setSink([](const char* kind, const std::string& fields) {
-        writeLine(fields.empty() ? std::string(kind) : std::string(kind) + " " + fields);
-    });
-    setLogSink([](const std::string& line) { writeLine("log " + line); });
+    trace::setSink([](const char* kind, const std::string& fields) { writeLine(kind, fields); });
+    setLogSink([](const std::string& line) { writeLine("log", trace::quote(line)); });
     return true;
+}
+
+void advanceTraceClock(double dt) {
+    if (dt > 0) gClock.store(gClock.load() + dt);
 }
 
 }  // namespace sk::jni

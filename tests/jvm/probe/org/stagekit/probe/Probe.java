@@ -10,6 +10,10 @@ public class Probe {
     public static float halfF(float v) { return v / 2; }
     public static double halfD(double v) { return v / 2; }
     public static String echo(String s) { return s == null ? "null" : "<" + s + ">"; }
+    public static int codePoints(String s) { return s.codePointCount(0, s.length()); }
+    public static String panda() { return "panda \uD83D\uDC3C"; }
+    public static String loneSurrogate() { return "a\uD83Db"; }
+    public static String withNul() { return "a\u0000b"; }
     public static void record(String s, int n) { last = s + "#" + n; }
     public static String last() { return last; }
     public static Object something() { return new Object(); }
