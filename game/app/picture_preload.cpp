@@ -37,7 +37,11 @@ void PicturePreload::start(std::vector<std::string> pictures) {
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned count = std::min<unsigned>({kMaxWorkers, cores, static_cast<unsigned>(names_.size())});
-    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+    active_ = count;
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] {
+        work();
+        --active_;
+    });
 }
 
 void PicturePreload::decode(size_t i) {

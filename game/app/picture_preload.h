@@ -38,7 +38,10 @@ public:
     size_t adopt();
     /// Stops the workers between pictures and drops what they made.
     void cancel();
-    bool running() const { return !workers_.empty() || stepping_; }
+    /// True while pictures of the batch are still being decoded (by workers, or frame by frame).
+    bool running() const { return active_.load() > 0 || stepping_; }
+    /// Pictures of the batch not yet handed to the texture cache.
+    size_t pending() const { return names_.size(); }
     /// Without worker threads: decodes the next few pictures (engine thread, once per frame).
     /// With them it does nothing.
     void step();
@@ -54,6 +57,7 @@ private:
     std::vector<std::optional<sk::Image>> images_;  // slot i for names_[i]; each written by one worker
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<unsigned> active_{0};  // workers not yet finished
     std::vector<std::thread> workers_;
     bool stepping_ = false;  // decoding frame by frame on the engine thread
 };

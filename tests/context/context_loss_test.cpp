@@ -176,6 +176,13 @@ TEST_F(ContextLoss, ACanvasKeepsWhatWasDrawnAndErased) {
     EXPECT_EQ(later->pixel(60, 127 - 60)[3], 0);
     EXPECT_EQ(later->pixel(200, 127 - 60)[3], 0);
     EXPECT_EQ(later->pixel(128, 127 - 110)[0], 120);
+
+    // A second loss: what is kept is the first picture with only the second hole's patch read again.
+    h->frames(1);
+    loseContext();
+    auto again = canvas->newImage();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(compare(*later, *again, 0).pixels, 0);
 }
 
 }  // namespace

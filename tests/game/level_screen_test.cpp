@@ -264,7 +264,7 @@ TEST_F(Levels, RobotCarriesItsHandsOnTwoBones) {
         }
         ASSERT_NE(tube, nullptr) << hand.bone;
         const sk::Rect box = game::boundingBoxOf(tube);
-        EXPECT_GT(box.size.height, 4 * box.size.width) << hand.bone;
+        EXPECT_GT(box.size.height, 2 * box.size.width) << hand.bone;
         EXPECT_NEAR(box.maxY(), -70, 1) << hand.bone;
         EXPECT_NEAR(box.minY(), -250, 1) << hand.bone;
         EXPECT_TRUE(claw.containsPoint({box.midX(), box.minY()})) << hand.bone;

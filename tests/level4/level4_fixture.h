@@ -27,7 +27,7 @@ constexpr sk::Vec2 kHeapOverHole{540, 140};
 // Points inside one heap only.
 constexpr sk::Vec2 kHeapTouch[3] = {{722, 210}, {770, 150}, {660, 130}};
 // Points inside one cloud only, once they have gathered.
-constexpr sk::Vec2 kCloudTouch[5] = {{280, 700}, {560, 740}, {850, 700}, {400, 540}, {750, 540}};
+constexpr sk::Vec2 kCloudTouch[5] = {{345, 641}, {562, 660}, {774, 639}, {466, 551}, {688, 551}};
 
 class Level4 : public gametest::GameTest {
 protected:

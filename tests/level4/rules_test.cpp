@@ -210,10 +210,17 @@ TEST_F(Level4, OneTouchTakesOneItem) {
 TEST_F(Level4, CloudsRainOnceEachAfterTheStorm) {
     New_Plant_View* l = open();
     h->advance(3.1f);
-    // The low clouds wait in the side margins, partly in view: they do not answer yet.
-    const sk::Vec2 peeking{-100, 320};
-    ASSERT_TRUE(game::hitTest(l->cloud(3), peeking));
-    tapAt(peeking);
+    // The clouds wait out of view, even as they breathe, and do not answer yet.
+    for (int i = 0; i < 5; ++i) {
+        const sk::Rect box = game::boundingBoxOf(l->cloud(i));
+        const float breath = box.size.width * 0.02f;  // it widens by 4 % as it breathes
+        const sk::Vec2 a = l->convertToWorldSpace({box.minX() - breath, box.minY()});
+        const sk::Vec2 b = l->convertToWorldSpace({box.maxX() + breath, box.maxY()});
+        EXPECT_TRUE(b.x < 0 || a.x > 1024 || a.y > 768) << "cloud " << i << " shows at " << a.x << ".." << b.x;
+    }
+    const sk::Vec2 waiting{-200, 298};
+    ASSERT_TRUE(game::hitTest(l->cloud(3), waiting));
+    tapAt(waiting);
     EXPECT_EQ(l->rainCount(), 0);
     EXPECT_EQ(l->cloud(3)->getOpacity(), 255);
     EXPECT_EQ(plays("Rain.mp3"), 0);

@@ -3,6 +3,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/jni/java_text.h"
+#include "engine/platform/jni/java_text.h"
 #include "engine/platform/jni/jni_host.h"
 
 #include <jni.h>

@@ -5,11 +5,12 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sk {
 
-static_assert(sizeof(Vertex) == 20, "the vertex layout below assumes a packed 20-byte vertex");
+static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes a packed 24-byte vertex");
 
 // A context generation is unique per renderer and per re-created context, so a handle stored in
 // a texture from an earlier context is recognised as stale and never used or deleted.
@@ -36,13 +37,16 @@ const char* kVertexShader = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
+attribute vec4 a_dark;
 uniform vec4 u_proj;
 varying vec2 v_uv;
 varying vec4 v_color;
+varying vec3 v_dark;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
     v_uv = a_uv;
     v_color = a_color;
+    v_dark = a_dark.rgb;
 }
 )";
 
@@ -54,9 +58,13 @@ precision mediump float;
 #endif
 varying vec2 v_uv;
 varying vec4 v_color;
+varying vec3 v_dark;
 uniform sampler2D u_tex;
 void main() {
-    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+    // Two-colour tint (premultiplied): the light colour scales the texel, the dark colour fills
+    // what the texel leaves below full brightness. A black dark colour is the plain tint.
+    vec4 t = texture2D(u_tex, v_uv);
+    gl_FragColor = vec4(t.rgb * v_color.rgb + (t.a - t.rgb) * v_dark, t.a * v_color.a);
 }
 )";
 
@@ -178,6 +186,7 @@ bool Gles2Renderer::setUp() {
     locPos_ = glGetAttribLocation(program_, "a_pos");
     locUv_ = glGetAttribLocation(program_, "a_uv");
     locColor_ = glGetAttribLocation(program_, "a_color");
+    locDark_ = glGetAttribLocation(program_, "a_dark");
     locProj_ = glGetUniformLocation(program_, "u_proj");
     locTex_ = glGetUniformLocation(program_, "u_tex");
 
@@ -248,9 +257,11 @@ void Gles2Renderer::applyState() {
     glEnableVertexAttribArray((GLuint)locPos_);
     glEnableVertexAttribArray((GLuint)locUv_);
     glEnableVertexAttribArray((GLuint)locColor_);
+    glEnableVertexAttribArray((GLuint)locDark_);
     glVertexAttribPointer((GLuint)locPos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)0);
     glVertexAttribPointer((GLuint)locUv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)8);
     glVertexAttribPointer((GLuint)locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)16);
+    glVertexAttribPointer((GLuint)locDark_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)20);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -292,6 +303,7 @@ void Gles2Renderer::clear(Color4F c) {
     flush();
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (!targets_.empty()) markAllChanged(targets_.back().target.get());
 }
 
 void Gles2Renderer::setProjection(const Rect& visible) {
@@ -373,6 +385,7 @@ void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
     if (vertCount_ + 4 > (int)verts_.size()) grow(4);
     if (indexed_) appendQuadIndices(indices_, (uint32_t)vertCount_, 1);
+    if (!targets_.empty()) markChanged(v, 4);
     std::memcpy(&verts_[(size_t)vertCount_], v, 4 * sizeof(Vertex));
     vertCount_ += 4;
 }
@@ -402,6 +415,7 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
     if (vertCount_ + vertexCount > (int)verts_.size()) grow(vertexCount);
     uint32_t base = (uint32_t)vertCount_;
     for (int i = 0; i < indexCount; ++i) indices_.push_back(base + idx[i]);
+    if (!targets_.empty()) markChanged(v, vertexCount);
     std::memcpy(&verts_[(size_t)vertCount_], v, (size_t)vertexCount * sizeof(Vertex));
     vertCount_ += vertexCount;
 }
@@ -449,25 +463,69 @@ void Gles2Renderer::endFrame() {
 }
 
 // A lost context takes render targets' pixels with it, and by then nothing can be read. What a
-// canvas holds can be game state (level 5's dirt left to wipe), so every target drawn into is
-// read back once, at the end of the frame, into its texture's pixels: the upload after a new
-// context then brings the contents back. Rows stay bottom first, as the texture stores them.
+// canvas holds can be game state (level 5's dirt left to wipe), so what a frame drew into a
+// target is read back, at the end of the frame, into the target texture's pixels, which the
+// upload after a new context brings back. Only the changed rectangle is read (a wipe touches a
+// brush-sized patch of a screen-sized canvas); rows stay bottom first, as the texture stores them.
 void Gles2Renderer::keepTargetContents() {
-    if (drawnTargets_.empty()) return;
+    if (changed_.empty()) return;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (const auto& t : drawnTargets_) {
+    std::vector<uint8_t> rows;
+    for (const auto& c : changed_) {
+        RenderTarget* t = c.target.get();
         // A target only this list still holds is gone for everyone else: nothing to keep.
         if (t->refCount() == 1 || !t->fbo || t->generation != generation_ || !t->texture) continue;
+        if (c.x1 <= c.x0 || c.y1 <= c.y0) continue;
         Image& kept = t->texture->mutableImage();
-        kept.width = t->width;
-        kept.height = t->height;
-        kept.premultiplied = true;
-        kept.rgba.resize((size_t)t->width * t->height * 4);
+        const size_t full = (size_t)t->width * t->height * 4;
+        if (kept.rgba.size() != full) {
+            // Until now the target held only what was drawn since it was made transparent.
+            kept.width = t->width;
+            kept.height = t->height;
+            kept.premultiplied = true;
+            kept.rgba.assign(full, 0);
+        }
+        const int w = c.x1 - c.x0, h = c.y1 - c.y0;
+        rows.resize((size_t)w * h * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, kept.rgba.data());
+        glReadPixels(c.x0, c.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&kept.rgba[((size_t)(c.y0 + y) * t->width + c.x0) * 4], &rows[(size_t)y * w * 4], (size_t)w * 4);
     }
-    drawnTargets_.clear();
+    changed_.clear();
     bindTargetFramebuffer();
+}
+
+Gles2Renderer::Changed& Gles2Renderer::changedEntry(RenderTarget* t) {
+    for (auto& c : changed_)
+        if (c.target.get() == t) return c;
+    changed_.push_back({RefPtr<RenderTarget>(t), t->width, t->height, 0, 0});
+    return changed_.back();
+}
+
+void Gles2Renderer::markAllChanged(RenderTarget* t) {
+    Changed& c = changedEntry(t);
+    c.x0 = c.y0 = 0;
+    c.x1 = t->width;
+    c.y1 = t->height;
+}
+
+// Grows the open target's changed rectangle by these vertices (in projection units), with a
+// pixel to spare for filtering at the edges.
+void Gles2Renderer::markChanged(const Vertex* v, int count) {
+    RenderTarget* t = targets_.back().target.get();
+    float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, v[i].x), maxX = std::max(maxX, v[i].x);
+        minY = std::min(minY, v[i].y), maxY = std::max(maxY, v[i].y);
+    }
+    const float sx = t->width / projection_.size.width, sy = t->height / projection_.size.height;
+    auto px = [](float f, int lo, int hi) { return (int)std::clamp(f, (float)lo, (float)hi); };
+    Changed& c = changedEntry(t);
+    c.x0 = std::min(c.x0, px(std::floor((minX - projection_.origin.x) * sx) - 1, 0, t->width));
+    c.x1 = std::max(c.x1, px(std::ceil((maxX - projection_.origin.x) * sx) + 1, 0, t->width));
+    c.y0 = std::min(c.y0, px(std::floor((minY - projection_.origin.y) * sy) - 1, 0, t->height));
+    c.y1 = std::max(c.y1, px(std::ceil((maxY - projection_.origin.y) * sy) + 1, 0, t->height));
 }
 
 // --- render targets --------------------------------------------------------------------------
@@ -533,6 +591,7 @@ void Gles2Renderer::beginTarget(RenderTarget* target, bool clear, Color4F clearC
     if (clear) {
         glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT);
+        markAllChanged(target);
     }
     setProjection(Rect(0, 0, (float)target->width, (float)target->height));
 }
@@ -540,9 +599,6 @@ void Gles2Renderer::beginTarget(RenderTarget* target, bool clear, Color4F clearC
 void Gles2Renderer::endTarget() {
     if (targets_.empty()) return;
     flush();
-    RenderTarget* done = targets_.back().target.get();
-    if (std::find(drawnTargets_.begin(), drawnTargets_.end(), done) == drawnTargets_.end())
-        drawnTargets_.push_back(RefPtr<RenderTarget>(done));
     Rect saved = targets_.back().projection;
     targets_.pop_back();
     bindTargetFramebuffer();
@@ -603,7 +659,7 @@ void Gles2Renderer::contextRecreated() {
     // The old context took every GL name with it: forget them, never delete them.
     program_ = vbo_ = quadIbo_ = dynIbo_ = 0;
     targets_.clear();
-    drawnTargets_.clear();  // too late to read: they keep what the last finished frame left
+    changed_.clear();  // too late to read: targets keep what the last finished frame left
     curTex_ = nullptr;
     curHandle_ = 0;
     vertCount_ = 0;

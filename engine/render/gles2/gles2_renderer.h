@@ -5,9 +5,9 @@
 //
 // Textures (premultiplied RGBA) are uploaded on first draw and again when their revision or the
 // context generation changes; a picture larger than the GL maximum is scaled down, with a log
-// line. Render targets are an FBO with a colour texture (flippedY); what a target holds is read
-// back into its texture's pixels at the end of each frame that drew into it, so it survives a
-// context loss. readPixels returns the top row first. One shader program; no depth, stencil or
+// line. Render targets are an FBO with a colour texture (flippedY); the rectangle of a target
+// that a frame drew into is read back into its texture's pixels at the end of that frame, so
+// what the target holds survives a context loss. readPixels returns the top row first. One shader program; no depth, stencil or
 // mipmaps.
 //
 // After a new GL context, contextRecreated() forgets every old GL name (never deleting one),
@@ -73,10 +73,14 @@ private:
     void grow(int moreVertices);
     void releasePending();
     void keepTargetContents();
+    void markChanged(const Vertex* v, int count);
+    void markAllChanged(RenderTarget* t);
+    struct Changed;
+    Changed& changedEntry(RenderTarget* t);
 
     unsigned generation_ = 0;
     unsigned program_ = 0, vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
-    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
+    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locDark_ = -1, locProj_ = -1, locTex_ = -1;
     bool uintIndices_ = false, allowUint_ = true;
     int maxVertices_ = 0, maxTextureSize_ = 0;
     unsigned windowFbo_ = 0;
@@ -101,7 +105,12 @@ private:
         int viewW, viewH;
     };
     std::vector<TargetFrame> targets_;
-    std::vector<RefPtr<RenderTarget>> drawnTargets_;  // drawn into since the frame began
+    // Targets drawn into since their pixels were last kept, each with the rectangle that changed.
+    struct Changed {
+        RefPtr<RenderTarget> target;
+        int x0, y0, x1, y1;  // target pixels, rows from the bottom; x1, y1 past the end
+    };
+    std::vector<Changed> changed_;
 
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::shared_ptr<ReleaseQueue> releases_;

@@ -79,6 +79,16 @@ def button(w, h, p):
             "purple": "blue_d", "pink": "red_d", "yellow": "yellow_d", "gray": "gray_d"}[col]
     cx, cy = w / 2, h / 2
     s = r * 1.0
+    if p.get("both_ways"):
+        # Shown turned half round as well: lit from the front instead of from above, so the rim,
+        # the face and its gloss are the same turned or not.
+        body = ('<defs><radialGradient id="face"><stop offset="0" stop-color="white" stop-opacity="0.55"/>'
+                '<stop offset="0.7" stop-color="white" stop-opacity="0"/></radialGradient></defs>')
+        body += circle(cx, cy, r, fill=dark, stroke="ink", sw=o)
+        body += circle(cx, cy, r - o * 1.1, fill=col, stroke="ink", sw=o * 0.6)
+        body += '<circle cx="%s" cy="%s" r="%s" fill="url(#face)"/>' % (f(cx), f(cy), f(r - o * 1.4))
+        body += circle(cx, cy, r - o * 2.0, stroke="white", sw=o * 0.5, op=0.35)
+        return body + icon(p["icon"], cx, cy, s * 0.95, sw=o * 0.6)
     body = (circle(cx, cy + o * 0.8, r, fill=dark, stroke="ink", sw=o) +
             circle(cx, cy - o * 0.3, r - o * 0.2, fill=col, stroke="ink", sw=o) +
             ellipse(cx - r * 0.35, cy - r * 0.5, r * 0.28, r * 0.14, fill="white", op=0.45) +

@@ -129,9 +129,10 @@ def robot_part(w, h, p):
     if k == "tube":
         if h > w:  # the same tube standing upright
             return group(robot_part(h, w, p), "translate(%s 0) rotate(90)" % f(w))
-        out = rect(0, h * 0.15, w, h * 0.7, r=h * 0.3, fill="metal_d", stroke="ink", sw=max(2, h * 0.08))
+        out = rect(0, h * 0.08, w, h * 0.84, r=h * 0.3, fill="metal_d", stroke="ink", sw=max(2, h * 0.08))
+        out += rect(h * 0.2, h * 0.22, w - h * 0.4, h * 0.14, r=h * 0.07, fill="white", op=0.35)  # a shine along it
         for i in range(1, 12):
-            out += line([(w * i / 12, h * 0.2), (w * i / 12, h * 0.8)], stroke="metal", sw=max(2, h * 0.06))
+            out += line([(w * i / 12, h * 0.16), (w * i / 12, h * 0.84)], stroke="metal", sw=max(2, h * 0.06))
         return out
     if k == "claw":
         return (rect(w * 0.1, h * 0.1, w * 0.8, h * 0.55, r=h * 0.2, fill="teal", stroke="ink", sw=o) +
@@ -520,7 +521,11 @@ def pump_handle(w, h, p):
 
 @look
 def ellipse_shadow(w, h, p):
-    return ellipse(w / 2, h / 2, w / 2, h / 2, fill="black", op=0.25)
+    """A soft shadow filling the picture, or an `ellipse` [w, h] moved `shift` [right, up] from the
+    picture's centre (a shadow the game places away from the foot of what casts it)."""
+    ew, eh = p.get("ellipse", [w, h])
+    dx, dy = p.get("shift", [0, 0])
+    return ellipse(w / 2 + dx, h / 2 - dy, ew / 2, eh / 2, fill="black", op=0.25)
 
 
 @look
@@ -685,7 +690,8 @@ def hole_fill(w, h, p):
 
 
 def leaf_colors(kind):
-    return {1: ("leaf", "leaf_d"), 2: ("grass", "green_d"), 3: ("teal", "teal_d")}[kind]
+    # The pine is a deep blue-green, so it stands out from the grass it grows on.
+    return {1: ("leaf", "leaf_d"), 2: ("pine", "pine_d"), 3: ("teal", "teal_d")}[kind]
 
 
 @look
@@ -729,8 +735,12 @@ def growing_tree(w, h, p):
     if k == 2:
         for i in range(3):
             yy = cy - cr * 0.5 * i
-            body += poly([(w / 2, yy - cr * 0.9), (w / 2 + cr * (1 - 0.2 * i), yy + cr * 0.5), (w / 2 - cr * (1 - 0.2 * i), yy + cr * 0.5)],
+            half = cr * (1 - 0.2 * i)
+            body += poly([(w / 2, yy - cr * 0.9), (w / 2 + half, yy + cr * 0.5), (w / 2 - half, yy + cr * 0.5)],
                          fill=lc, stroke="ink", sw=o)
+            # The shaded right half of each tier.
+            body += poly([(w / 2, yy - cr * 0.9 + o), (w / 2 + half - o * 1.6, yy + cr * 0.5 - o * 0.6), (w / 2, yy + cr * 0.5 - o * 0.6)],
+                         fill=ld, op=0.55)
     else:
         body += blob(w / 2, cy, cr * 0.75, cr * 0.55, 7, cr * 0.45, fill=lc, stroke="ink", sw=o)
         body += blob(w / 2, cy, cr * 0.75, cr * 0.55, 7, cr * 0.45 - o, fill=lc)

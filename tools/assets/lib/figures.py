@@ -633,11 +633,13 @@ def c_eye_closed(w, h):
 
 @figure
 def cloud_face(opt):
-    """A cloud with a face, its root at the bottom middle (the rain hangs 70 above it)."""
-    bones = [bone("root"), bone("body", "root", 0, 75), bone("eye_l", "body", -30, 10), bone("eye_r", "body", 30, 10)]
-    parts = [part("body", "body", "cloud", 240, 150, c_cloud),
-             part("eye_l", "eye_l", "eye", 22, 28, c_eye, extra=[extra("eye_closed", 22, 16, c_eye_closed)]),
-             part("eye_r", "eye_r", "eye", 22, 28, c_eye, extra=[extra("eye_closed", 22, 16, c_eye_closed)])]
+    """A cloud with a face, its root at the bottom middle (the rain hangs 70 above it). 136 wide
+    (141 as it breathes), so a cloud waiting at x -200 or 1224 of the squeezed level stays out of
+    view."""
+    bones = [bone("root"), bone("body", "root", 0, 50), bone("eye_l", "body", -18, 6), bone("eye_r", "body", 18, 6)]
+    parts = [part("body", "body", "cloud", 136, 100, c_cloud),
+             part("eye_l", "eye_l", "eye", 14, 18, c_eye, extra=[extra("eye_closed", 14, 10, c_eye_closed)]),
+             part("eye_r", "eye_r", "eye", 14, 18, c_eye, extra=[extra("eye_closed", 14, 10, c_eye_closed)])]
     blink = att((0, "eye"), (1.2, "eye_closed"), (1.35, "eye"))
     anims = {"Idle_EB": {"bones": {"body": scl((0, 1, 1), (0.8, 1.04, 0.97), (1.6, 1, 1))},
                          "slots": {"eye_l": blink, "eye_r": blink}}}

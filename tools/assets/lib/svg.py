@@ -13,7 +13,7 @@ PAL = {
     "green_d": "#3a9a3a", "gray": "#9aa5b1", "gray_d": "#5f6b78", "metal": "#cfd8e0",
     "metal_d": "#a3b0bc", "brown": "#8d5a3b", "wood": "#c48a52", "wood_d": "#9a6636",
     "black": "#2b2b33", "panda_w": "#fbfbf7", "skin": "#ffd1a8", "dust": "#a08a70",
-    "dust_d": "#7d6a55",
+    "dust_d": "#7d6a55", "pine": "#2f8a5b", "pine_d": "#1e6141",
 }
 
 
