@@ -42,6 +42,7 @@ void frame(float dt) {
     sk::host::pumpCallbacks();
     // Analytics replies (and any other HTTP reply) run between frames, on this thread.
     sk::HttpClient::get().dispatchReplies();
+    // The preload's share of the frame (where there are no worker threads, a few decodes).
     PicturePreload::shared().frame();
     sk::Director::get().mainLoop(dt);
 }

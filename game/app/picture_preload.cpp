@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #ifdef __linux__
@@ -21,6 +22,12 @@ namespace {
 constexpr unsigned kMaxWorkers = 4;
 constexpr int kMaxSide = 16384;  // the decoder refuses larger pictures (with a log line), so leave those to it
 constexpr int kWorkerNice = 10;  // the engine thread's frames come first on a busy core
+// A wasm build without pthreads cannot start a thread at all.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
 
 unsigned usableCores() {
 #ifdef __linux__
@@ -91,7 +98,29 @@ private:
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
+
+class FrameBudgetExecutor : public PictureDecodeExecutor {
+public:
+    explicit FrameBudgetExecutor(PicturePreload& preload) : preload_(preload) {}
+    void wake() override {}
+    void frame() override {
+        const auto begin = std::chrono::steady_clock::now();
+        sk::setThreadLogMuted(true);  // the cache reports a picture that fails, as for workers
+        while (preload_.decodeNext() &&
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() < kFrameBudgetMs) {
+        }
+        sk::setThreadLogMuted(false);
+    }
+    void stop() override {}
+
+private:
+    PicturePreload& preload_;
+};
 }  // namespace
+
+std::unique_ptr<PictureDecodeExecutor> makeFrameBudgetExecutor(PicturePreload& preload) {
+    return std::make_unique<FrameBudgetExecutor>(preload);
+}
 
 std::unique_ptr<PictureDecodeExecutor> makeThreadPoolExecutor(PicturePreload& preload, unsigned workers) {
     return std::make_unique<ThreadPoolExecutor>(preload, std::max(1u, workers));
@@ -145,7 +174,9 @@ void PicturePreload::start(std::vector<std::string> pictures) {
         std::reverse(order_.begin(), order_.end());  // taken from the back
         if (order_.empty()) return;
     }
-    if (!executor_) executor_ = makeThreadPoolExecutor(*this, std::clamp(usableCores() - 1, 1u, kMaxWorkers));
+    if (!executor_)
+        executor_ = kWorkerThreads ? makeThreadPoolExecutor(*this, std::clamp(usableCores() - 1, 1u, kMaxWorkers))
+                                   : makeFrameBudgetExecutor(*this);
     executor_->wake();
 }
 

@@ -9,7 +9,8 @@
 //
 // Where the decoding runs is a PictureDecodeExecutor: worker threads by default (one fewer than
 // the cores the process may use, 1 to 4, at a lower priority than the engine thread); a build
-// without threads can give one that decodes a few pictures in each frame(). Workers only read
+// without threads (a browser page without cross-origin isolation) decodes pictures in each
+// frame() until kFrameBudgetMs have gone, at least one a frame. Workers only read
 // asset bytes (sk::files) and decode, with their log lines muted: a picture that cannot be read
 // or decoded is left to the cache's usual path, which reports it on the engine thread.
 #pragma once
@@ -43,6 +44,10 @@ public:
 
 /// Worker threads that decode while anything waits.
 std::unique_ptr<PictureDecodeExecutor> makeThreadPoolExecutor(PicturePreload& preload, unsigned workers);
+/// Decoding on the engine thread, in each frame() until kFrameBudgetMs have gone (a picture that
+/// starts within it is finished, and at least one is decoded a frame).
+std::unique_ptr<PictureDecodeExecutor> makeFrameBudgetExecutor(PicturePreload& preload);
+constexpr double kFrameBudgetMs = 6;
 
 class PicturePreload : public sk::PreloadedPictures {
 public:

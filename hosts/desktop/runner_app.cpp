@@ -23,11 +23,7 @@
 #include "game/app/game_entry.h"
 
 #ifdef SK_RUNNER_HAS_LEVELS
-#include "game/app/globals.h"
 #include "game/app/level_registry.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_pictures.h"
-#include "game/app/screen_conventions.h"
 #endif
 
 #include <SDL2/SDL.h>
@@ -42,22 +38,7 @@ namespace runner {
 
 bool startLevel(int n) {
 #ifdef SK_RUNNER_HAS_LEVELS
-    if (n < 1 || n > 7) return false;
-    // What the level screen's Redirect_Level does once a site has set WhichLevel.
-    // WhichLevel first: the level's setting panel is built with the level and reads it.
-    const int before = WhichLevel;
-    WhichLevel = n;
-    // As the level screen's tap on a site does, the level's pictures are decoded ahead (here,
-    // before the first frame) and the scene is built from them.
-    game::PicturePreload::shared().start(game::levelPictures(n));
-    game::PicturePreload::shared().finish();
-    auto scene = game::levelScene(n);
-    if (!scene) {
-        WhichLevel = before;
-        return false;
-    }
-    game::replaceWithFade(scene, 0.5f);
-    return true;
+    return game::startLevel(n);
 #else
     (void)n;
     return false;
