@@ -127,13 +127,15 @@ std::unique_ptr<PictureDecodeExecutor> makeThreadPoolExecutor(PicturePreload& pr
 }
 
 PicturePreload& PicturePreload::shared() {
-    static PicturePreload preload;
-    static const bool registered = [] {
-        sk::Director::get().textureCache().setPreloaded(&preload);
-        return true;
+    // Never destroyed: at exit a host runtime may already be shutting down (the JVM runs exit
+    // handlers from its own VM thread), and joining a worker that is detaching from it then
+    // waits for ever. The process's end takes the threads with it.
+    static PicturePreload* preload = [] {
+        auto* p = new PicturePreload();
+        sk::Director::get().textureCache().setPreloaded(p);
+        return p;
     }();
-    (void)registered;
-    return preload;
+    return *preload;
 }
 
 PicturePreload::~PicturePreload() {
