@@ -4,6 +4,7 @@
 
 #include "engine/core/files.h"
 #include "engine/scene/transition_mask.h"
+#include "engine/skeleton/skeleton_cache.h"
 #include "game/app/globals.h"
 #include "game/app/level_registry.h"
 #include "game/app/picture_preload.h"
@@ -66,6 +67,9 @@ TEST_F(ScreenPictures, EachListHoldsWhatTheScreensBuildReads) {
     };
     for (int n = 1; n <= 7; ++n) cases.push_back(levelCase(n));
     for (const auto& c : cases) {
+        // Skeletons cached by an earlier test in this process keep their atlas pages out of the
+        // texture cache's sight (wasm runs a program's tests in one process).
+        sk::clearSkeletonCache();
         sk::Director::get().textureCache().removeAll();
         c.build();
         h->advance(1.5f);
