@@ -1,5 +1,6 @@
 // Action update throughput: 10,000 nodes, each running a forever-repeated sequence of move,
-// scale and rotate steps, against a flat loop over plain structs doing the same interpolation.
+// scale and rotate steps, against two baselines doing the same interpolation: a flat loop over
+// plain structs, and the same loop writing its values into 10,000 nodes' fields.
 // Scheduler: cost per frame of 1,000 and 10,000 timers on 1,000 nodes, and the cost of
 // scheduling + unscheduling one timer at both sizes.
 #include "bench/support/support.h"
@@ -9,13 +10,57 @@
 #include "engine/scene/scene.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace sk;
 using namespace sk::act;
 
 namespace {
 constexpr int kNodes = 10000;
+
+// The same work without the engine: each struct steps a three-phase cycle and interpolates.
+struct Flat {
+    float x = 0, y = 0, scale = 1, rot = 0;
+    float elapsed = 0;
+    int phase = 0;
+    float startX = 0, startScale = 1, startRot = 0;
+};
+
+// One frame of the flat loop; with nodes, each item also writes its values into its node, the
+// way the actions do (the second baseline: the engine's actions against the cheapest code that
+// changes the same node fields).
+void flatFrame(std::vector<Flat>& items, const std::vector<RefPtr<Node>>* nodes) {
+    const float dt = 1.0f / 60, d = 0.5f;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Flat& f = items[i];
+        f.elapsed += dt;
+        float t = std::min(1.0f, f.elapsed / d);
+        switch (f.phase) {
+            case 0: f.x = f.startX + 10 * t; break;
+            case 1: f.scale = f.startScale + (1.5f - f.startScale) * t; break;
+            case 2: f.rot = f.startRot + 30 * t; break;
+        }
+        if (nodes) {
+            Node* n = (*nodes)[i].get();
+            switch (f.phase) {
+                case 0: n->setPosition(f.x, f.y); break;
+                case 1: n->setScale(f.scale); break;
+                case 2: n->setRotation(f.rot); break;
+            }
+        }
+        if (f.elapsed >= d) {
+            f.elapsed -= d;
+            f.phase = (f.phase + 1) % 3;
+            f.startX = f.x;
+            f.startScale = f.scale;
+            f.startRot = f.rot;
+        }
+    }
+    benchmark::DoNotOptimize(items.data());
+    benchmark::ClobberMemory();
+}
 
 void BM_ActionUpdate(benchmark::State& state) {
     HarnessOptions o;
@@ -34,39 +79,19 @@ void BM_ActionUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ActionUpdate)->Unit(benchmark::kMicrosecond);
 
-// The same work without the engine: each struct steps a three-phase cycle and interpolates.
-struct Flat {
-    float x = 0, y = 0, scale = 1, rot = 0;
-    float elapsed = 0;
-    int phase = 0;
-    float startX = 0, startScale = 1, startRot = 0;
-};
-
 void BM_FlatLoop(benchmark::State& state) {
     std::vector<Flat> items(kNodes);
-    const float dt = 1.0f / 60, d = 0.5f;
-    for (auto _ : state) {
-        for (auto& f : items) {
-            f.elapsed += dt;
-            float t = std::min(1.0f, f.elapsed / d);
-            switch (f.phase) {
-                case 0: f.x = f.startX + 10 * t; break;
-                case 1: f.scale = f.startScale + (1.5f - f.startScale) * t; break;
-                case 2: f.rot = f.startRot + 30 * t; break;
-            }
-            if (f.elapsed >= d) {
-                f.elapsed -= d;
-                f.phase = (f.phase + 1) % 3;
-                f.startX = f.x;
-                f.startScale = f.scale;
-                f.startRot = f.rot;
-            }
-        }
-        benchmark::DoNotOptimize(items.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) flatFrame(items, nullptr);
 }
 BENCHMARK(BM_FlatLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_FlatLoopWritingNodes(benchmark::State& state) {
+    std::vector<Flat> items(kNodes);
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < kNodes; ++i) nodes.push_back(Node::create());
+    for (auto _ : state) flatFrame(items, &nodes);
+}
+BENCHMARK(BM_FlatLoopWritingNodes)->Unit(benchmark::kMicrosecond);
 
 void BM_SchedulerFrame(benchmark::State& state) {
     HarnessOptions o;
@@ -113,10 +138,13 @@ BENCHMARK(BM_ScheduleUnscheduleOne)->Arg(1000)->Arg(10000);
 
 int main(int argc, char** argv) {
     auto r = skbench::runAll(argc, argv);
-    double engine = r["BM_ActionUpdate"] / kNodes, flat = r["BM_FlatLoop"] / kNodes;
+    const double engine = r["BM_ActionUpdate"] / kNodes, flat = r["BM_FlatLoop"] / kNodes,
+                 writing = r["BM_FlatLoopWritingNodes"] / kNodes;
     skbench::figure("action_update_ns_per_action", engine, "ns");
     skbench::figure("flat_loop_ns_per_item", flat, "ns");
+    skbench::figure("flat_loop_writing_nodes_ns_per_item", writing, "ns");
     skbench::figure("action_update_vs_flat_loop", engine / flat, "x");
+    skbench::figure("action_update_vs_flat_loop_writing_nodes", engine / writing, "x");
     skbench::figure("scheduler_frame_1000_timers", r["BM_SchedulerFrame/1000"] / 1000, "us");
     skbench::figure("scheduler_frame_10000_timers", r["BM_SchedulerFrame/10000"] / 1000, "us");
     skbench::figure("schedule_unschedule_one_at_1000", r["BM_ScheduleUnscheduleOne/1000"], "ns");

@@ -4,7 +4,10 @@
 // completes on its first step. Composites (sequence, spawn, repeat, eases) drive their children
 // through update(t), so a big step still runs every child to its end, in order.
 #pragma once
+#include "engine/actions/action_pool.h"
 #include "engine/core/ref.h"
+
+#include <cstddef>
 
 namespace sk {
 
@@ -14,9 +17,15 @@ class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
 
+    // Every action, the game's own included, comes from the action pool.
+    static void* operator new(size_t bytes) { return actionpool::allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) { actionpool::release(p, bytes); }
+
     virtual void startWithTarget(Node* target);
     virtual void stop();
-    virtual bool isDone() const = 0;
+    /// True once a step has run the action to its end; never for a forever repeat. A plain
+    /// flag, not a virtual call: the frame loop asks it of every running action every frame.
+    bool isDone() const { return done_; }
     virtual void step(float dt) = 0;
     virtual void update(float t) {}
     virtual RefPtr<Action> clone() const = 0;
@@ -33,6 +42,7 @@ protected:
     Node* target_ = nullptr;    // not owned: the node owns the action
     Node* original_ = nullptr;
     int tag_ = kInvalidTag;
+    bool done_ = false;  // kept by each kind of action where its end is decided
 };
 
 /// An action with a known duration.
@@ -49,13 +59,29 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    // Final: interval actions differ only in update(t), so composites can call these directly.
-    bool isDone() const final { return elapsed_ >= duration_; }
-    void step(float dt) final;
+    // Final and inline: interval actions differ only in update(t), so a repeat steps its inner
+    // action without a call.
+    void step(float dt) final {
+        // Frame times are sums of 1/60 s steps; an action of 0.5 s must end on frame 30, not 31.
+        constexpr float kSlack = 1e-4f;
+        elapsed_ += dt < 0 ? 0 : dt;
+        if (elapsed_ + kSlack >= duration_) elapsed_ = elapsed_ > duration_ ? elapsed_ : duration_;
+        float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
+        // Decided before update(): an update that restarts this action sets it again.
+        done_ = elapsed_ >= duration_;
+        update(t > 1 ? 1 : t);
+    }
     float getElapsed() const { return elapsed_; }
+    void setDuration(float d) {
+        duration_ = d < 0 ? 0 : d;
+        done_ = elapsed_ >= duration_;
+    }
 
 protected:
-    explicit ActionInterval(float d) { duration_ = d < 0 ? 0 : d; }
+    explicit ActionInterval(float d) {
+        duration_ = d < 0 ? 0 : d;
+        done_ = duration_ <= 0;
+    }
     float elapsed_ = 0;
 };
 
@@ -63,12 +89,8 @@ protected:
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return done_; }
     void step(float dt) override;
     void update(float t) override = 0;
-
-private:
-    bool done_ = false;
 };
 
 }  // namespace sk

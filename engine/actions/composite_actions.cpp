@@ -15,7 +15,7 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 
 // --- sequence -------------------------------------------------------------------------------
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
-    std::vector<Step> steps;
+    std::vector<Step, actionpool::Allocator<Step>> steps;
     float total = 0;
     for (auto& a : actions) {
         if (!a) continue;
@@ -36,11 +36,10 @@ void Sequence::startWithTarget(Node* t) {
 
 void Sequence::update(float t) {
     // Most frames stay inside the running step: a short path the compiler keeps lean.
-    if (currentStarted_ && t < 1 && current_ < steps_.size()) {
-        const Step& st = steps_[current_];
+    if (currentStarted_ && t < 1) {
         float T = t * duration_;
-        if (T < st.end) {
-            st.action->update((T - st.start) * st.invLength);
+        if (T < runningEnd_) {
+            running_->update((T - runningStart_) * runningInv_);
             return;
         }
     }
@@ -55,6 +54,10 @@ void Sequence::advance(float t) {
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
+            running_ = a;
+            runningStart_ = st.start;
+            runningEnd_ = st.end;
+            runningInv_ = st.invLength;
         }
         if (t >= 1 || T >= st.end) {
             a->update(1);
@@ -157,13 +160,13 @@ RefPtr<Repeat> Repeat::create(RefPtr<FiniteTimeAction> action, unsigned times) {
 
 void Repeat::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
-    done_ = 0;
+    rounds_ = 0;
     innerRunning_ = false;
 }
 
 void Repeat::update(float t) {
     float T = t * (float)times_;  // in iterations
-    while (target_ && done_ < times_ && (t >= 1 || T >= (float)(done_ + 1))) {
+    while (target_ && rounds_ < times_ && (t >= 1 || T >= (float)(rounds_ + 1))) {
         if (!innerRunning_) {
             inner_->startWithTarget(target_);
             innerRunning_ = true;
@@ -172,14 +175,14 @@ void Repeat::update(float t) {
         if (!target_) return;
         inner_->stop();
         innerRunning_ = false;
-        ++done_;
+        ++rounds_;
     }
-    if (!target_ || done_ >= times_) return;
+    if (!target_ || rounds_ >= times_) return;
     if (!innerRunning_) {
         inner_->startWithTarget(target_);
         innerRunning_ = true;
     }
-    inner_->update(std::clamp(T - (float)done_, 0.0f, 1.0f));
+    inner_->update(std::clamp(T - (float)rounds_, 0.0f, 1.0f));
 }
 
 void Repeat::stop() {

@@ -28,9 +28,13 @@ private:
         float start, end;  // cumulative times
         float invLength;   // 1 / (end - start), 0 for an instant step
     };
-    std::vector<Step> steps_;  // one array: a step touches one allocation, not two
+    std::vector<Step, actionpool::Allocator<Step>> steps_;  // next to the steps' actions
     size_t current_ = 0;
     bool currentStarted_ = false;
+    // The running step, copied out of steps_ when it starts: most frames stay inside it and
+    // then touch only this object and the step's action.
+    FiniteTimeAction* running_ = nullptr;
+    float runningStart_ = 0, runningEnd_ = 0, runningInv_ = 0;
 };
 
 class Spawn : public ActionInterval {
@@ -60,7 +64,7 @@ public:
 private:
     explicit Repeat(float d) : ActionInterval(d) {}
     RefPtr<FiniteTimeAction> inner_;
-    unsigned times_ = 1, done_ = 0;
+    unsigned times_ = 1, rounds_ = 0;
     bool innerRunning_ = false;
 };
 
@@ -71,7 +75,6 @@ public:
     void startWithTarget(Node* t) override;
     void step(float dt) override;
     void stop() override;
-    bool isDone() const override { return false; }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     ActionInterval* getInnerAction() const { return inner_.get(); }

@@ -27,11 +27,14 @@ struct BlendFunc {
 constexpr BlendFunc kBlendNormal{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
 constexpr BlendFunc kBlendAdditive{BlendFactor::One, BlendFactor::One};
 
-/// One vertex: position, texture coordinate (0..1, v down from the image's top row), premultiplied colour.
+/// One vertex: position, texture coordinate (0..1, v down from the image's top row), premultiplied
+/// colour, and the premultiplied dark colour of two-colour tint (black, the default, is the plain
+/// tint: drawn = texel x colour + (texel alpha - texel) x dark).
 struct Vertex {
     float x = 0, y = 0;
     float u = 0, v = 0;
     Color4B color;
+    Color4B dark{0, 0, 0, 0};
 };
 
 /// An off-screen framebuffer with a colour texture that sprites can show.

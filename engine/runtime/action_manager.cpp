@@ -5,6 +5,18 @@
 
 namespace sk {
 
+namespace {
+constexpr size_t kNodeAhead = 8, kActionAhead = 4;
+constexpr int kTreeLines = 6;
+
+// An action tree made at once sits in one block of the action pool that ends with its outermost
+// action (it is made last), so the lines just before it hold the inner actions.
+void prefetchTree(const Action* a) {
+    const char* p = reinterpret_cast<const char*>(a);
+    for (int line = 0; line < kTreeLines; ++line) __builtin_prefetch(p - 64 * line);
+}
+}  // namespace
+
 void ActionManager::add(Node* node) {
     if (!node || node->managerSlot_ >= 0) return;
     node->managerSlot_ = (int)targets_.size();
@@ -47,6 +59,13 @@ void ActionManager::update(float dt) {
     ++updating_;
     size_t n = targets_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Each step walks node -> action -> inner actions, one dependent load after another;
+        // fetching the nodes and actions a few places ahead hides most of that wait.
+        if (i + kNodeAhead < n)
+            if (Node* ahead = targets_[i + kNodeAhead].get()) __builtin_prefetch(ahead);
+        if (i + kActionAhead < n)
+            if (Node* ahead = targets_[i + kActionAhead].get())
+                if (Action* a = ahead->soloAction()) prefetchTree(a);
         // No guard needed: a node removed meanwhile waits in released_ until the frame is over.
         if (Node* node = targets_[i].get()) node->stepActions(dt);
     }

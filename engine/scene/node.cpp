@@ -249,6 +249,7 @@ Action* Node::runAction(const RefPtr<Action>& action) {
     if (Node* other = action->getTarget()) other->stopAction(action.get());
     action->startWithTarget(this);
     actions_.push_back(action);
+    refreshSolo();
     if (running_) Director::get().actionManager().add(this);
     return action.get();
 }
@@ -257,6 +258,7 @@ void Node::stopAllActions() {
     if (actions_.empty()) return;
     auto list = std::move(actions_);
     actions_.clear();
+    refreshSolo();
     for (auto& a : list)
         if (a) a->stop();
     if (stepping_)
@@ -270,6 +272,7 @@ void Node::stopAction(Action* action) {
         if (a.get() == action) {
             RefPtr<Action> keep = std::move(a);
             a = nullptr;
+            refreshSolo();
             keep->stop();
             if (stepping_) retired_.push_back(std::move(keep));
             return;
@@ -304,36 +307,25 @@ int Node::getNumberOfRunningActions() const {
     return n;
 }
 
-void Node::stepActions(float dt) {
-    if (actionsPaused_) return;
-    // Most nodes run one action that neither ends nor changes the list this frame.
-    if (actions_.size() == 1 && !stepping_) {
-        Action* a = actions_[0].get();
-        if (a) {
-            ++stepping_;
-            a->step(dt);
-            --stepping_;
-            if (actions_.size() == 1 && actions_[0].get() == a && !a->isDone()) return;
-            // It ended, or the step changed the list (a callback ran or stopped actions).
-            if (!actions_.empty() && actions_[0].get() == a && a->isDone()) {
-                a->stop();
-                if (!actions_.empty() && actions_[0].get() == a) actions_[0] = nullptr;
-            }
-            dropFinishedActions();
-            return;
-        }
+void Node::finishSoloStep(Action* a) {
+    // It ended, or the step changed the list (a callback ran or stopped actions).
+    if (!actions_.empty() && actions_[0].get() == a && a->isDone()) {
+        a->stop();
+        if (!actions_.empty() && actions_[0].get() == a) actions_[0] = nullptr;
     }
-    stepActionsSlow(dt);
+    dropFinishedActions();
 }
 
 void Node::dropFinishedActions() {
     if (stepping_) return;
     actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+    refreshSolo();
     retired_.clear();
     if (actions_.empty()) Director::get().actionManager().remove(this);
 }
 
 void Node::stepActionsSlow(float dt) {
+    if (actionsPaused_) return;
     // Actions stopped while a step runs are parked in retired_ until the loop is over, so the
     // action being stepped is never freed under its own feet.
     ++stepping_;

@@ -9,6 +9,7 @@
 // (layers and scenes) keeps its bottom-left corner at its position and still scales and
 // rotates about its anchor.
 #pragma once
+#include "engine/actions/action.h"
 #include "engine/core/color.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -137,12 +138,31 @@ public:
     Action* getActionByTag(int tag) const;
     int getNumberOfRunningActions() const;
     /// Holds this node's actions where they are (its timers and children go on) until resumed.
-    void pauseActions() { actionsPaused_ = true; }
-    void resumeActions() { actionsPaused_ = false; }
+    void pauseActions() {
+        actionsPaused_ = true;
+        refreshSolo();
+    }
+    void resumeActions() {
+        actionsPaused_ = false;
+        refreshSolo();
+    }
     bool areActionsPaused() const { return actionsPaused_; }
     /// Called by the action manager once per frame while running.
-    void stepActions(float dt);
+    void stepActions(float dt) {
+        // Most nodes run one action that neither ends nor changes the list this frame: that
+        // path reads only this node's first fields and the action.
+        if (Action* a = solo_; a && !stepping_) {
+            ++stepping_;
+            a->step(dt);
+            --stepping_;
+            if (solo_ != a || a->isDone()) finishSoloStep(a);
+            return;
+        }
+        stepActionsSlow(dt);
+    }
     bool hasActions() const { return !actions_.empty(); }
+    /// The one running action while there is exactly one and actions are not paused, else null.
+    Action* soloAction() const { return solo_; }
 
     // --- timers -----------------------------------------------------------------------------
     using TimerFn = std::function<void(float)>;
@@ -194,11 +214,16 @@ private:
     }
     void sortChildren() const;
     void stepActionsSlow(float dt);
+    void finishSoloStep(Action* a);
     void dropFinishedActions();
+    void refreshSolo() { solo_ = actions_.size() == 1 && !actionsPaused_ ? actions_[0].get() : nullptr; }
     void setRunningRecursive(bool enter);
     void detachChild(size_t index, bool cleanup);
 
-    // Transform fields first and together: the visit and the actions touch them every frame.
+    // The stepping state and the transform fields first and together: the action manager, the
+    // actions and the visit touch them every frame.
+    Action* solo_ = nullptr;  // the one running action while there is exactly one and not paused
+    int stepping_ = 0;
     Vec2 position_, anchor_;
     Size size_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
@@ -212,9 +237,8 @@ private:
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
-    std::vector<RefPtr<Action>> actions_;
+    std::vector<RefPtr<Action>, actionpool::Allocator<RefPtr<Action>>> actions_;  // next to the actions
     std::vector<RefPtr<Action>> retired_;  // stopped during a step; freed after it
-    int stepping_ = 0;
     bool actionsPaused_ = false;
     bool updateScheduled_ = false;
 };

@@ -116,6 +116,7 @@ void AnimationState::update(float dt) {
         // Start every queued entry whose delay has passed; a large dt may pass several.
         while (e->next && e->trackTime >= e->next->delay) {
             RefPtr<TrackEntry> n = e->next;
+            fireEvents(*e, n->delay);
             float over = e->trackTime - n->delay;  // in e's time
             float real = e->timeScale != 0 ? over / e->timeScale : 0;
             n->trackTime = real * n->timeScale;
@@ -131,6 +132,39 @@ void AnimationState::update(float dt) {
             slot = n;
             e = n.get();
         }
+        fireEvents(*e, e->trackTime);
+    }
+    if (fired_.empty()) return;
+    // Delivered after the update so a listener can change tracks safely.
+    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> fired;
+    fired.swap(fired_);
+    for (auto& [entry, event] : fired)
+        if (listener_) listener_(*entry, *event);
+}
+
+void AnimationState::fireEvents(TrackEntry& e, float upTo) {
+    const float from = e.firedTo_;
+    if (upTo <= from) return;
+    e.firedTo_ = upTo;
+    if (!listener_) return;
+    const Animation& a = e.getAnimation();
+    const float d = a.duration;
+    // A step longer than this many loops fires the last ones only: never an unbounded loop.
+    constexpr int kMaxLoops = 64;
+    for (const Timeline& t : a.timelines) {
+        if (t.type != TimelineType::Event) continue;
+        if (!e.loop || d <= 0) {
+            for (const Event& ev : t.events)
+                if (ev.time > from && ev.time <= upTo) fired_.push_back({RefPtr<TrackEntry>(&e), &ev});
+            continue;
+        }
+        double first = std::floor(std::max(from, 0.0f) / d), last = std::floor(upTo / d);
+        first = std::max(first, last - kMaxLoops);
+        for (double loop = first; loop <= last; ++loop)
+            for (const Event& ev : t.events) {
+                double at = loop * d + ev.time;
+                if (at > from && at <= upTo) fired_.push_back({RefPtr<TrackEntry>(&e), &ev});
+            }
     }
 }
 

@@ -9,11 +9,17 @@
 // Mixing: a replaced entry fades out over the new entry's mix duration (the pair's value from
 // setMix, else the default mix, 0 unless set) and then its keyed properties return to setup, or
 // on a higher track to the pose of the lower tracks where those key the same property.
-// clearTrack(s) leave the pose as it is. Listener events (start, complete, end) are not kept.
+// clearTrack(s) leave the pose as it is.
+//
+// Events: keys of an animation's event timeline fire once each time the current entry's track
+// time passes them (each loop again; a huge step fires at most a bounded number of loops), in
+// time order, to the event listener, after the whole update has run (so a listener may change
+// the tracks). Entries fading out fire none.
 #pragma once
 #include "engine/core/ref.h"
 #include "engine/skeleton/skeleton.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,6 +53,7 @@ public:
     RefPtr<TrackEntry> mixingFrom;
 
 private:
+    float firedTo_ = -1;  ///< track time up to which event keys have fired
     friend class AnimationState;
     TrackEntry(const Animation* a, int track) : animation_(a), track_(track) {}
     const Animation* animation_;
@@ -83,10 +90,17 @@ public:
     void setMix(const std::string& from, const std::string& to, float seconds);
     float getMix(const Animation* from, const Animation* to) const;
 
+    using EventListener = std::function<void(TrackEntry& entry, const Event& event)>;
+    /// Receives every fired event key (null: none are collected).
+    void setEventListener(EventListener l) { listener_ = std::move(l); }
+
 private:
     const Animation* find(const std::string& name, const char* call) const;
     bool checkTrack(int track, const char* call) const;
     std::vector<char> keyedBelow(const Animation& anim, size_t track) const;
+    void fireEvents(TrackEntry& e, float upTo);
+    EventListener listener_;
+    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> fired_;
     RefPtr<SkeletonData> data_;
     std::vector<RefPtr<TrackEntry>> tracks_;
     std::map<std::pair<std::string, std::string>, float> mixes_;

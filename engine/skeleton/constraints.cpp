@@ -91,9 +91,9 @@ void Skeleton::applyConstraint(Constraint& c) {
         float stretchScale = 1;
         if (d > reach && c.stretch && reach > 0.0001f) {
             stretchScale = (dist / reach - 1) * c.mix + 1;
-            l1 *= stretchScale;
-            l2 = l2;  // the parent scales, the child keeps its length
-            d = std::min(dist, l1 + l2);
+            l1 *= stretchScale;  // the child inherits the parent's scale
+            l2 *= stretchScale;
+            d = dist;
         }
         // Reflection in the parent's parent flips which way is "positive".
         int bend = c.bendDirection;

@@ -158,7 +158,15 @@ std::string describeSkeleton(const std::string& json, const std::string& atlas, 
     line("animations: %zu\n", d->animations.size());
     for (const Animation& a : d->animations)
         line("  %s %.3f s, %zu timeline(s)\n", a.name.c_str(), a.duration, a.timelines.size());
-    if (!skipped.empty()) out += "skipped: " + skipped + "\n";
+    size_t meshes = 0, weighted = 0;
+    for (const Attachment& a : d->attachments)
+        if (a.type == AttachmentType::Mesh && a.region) ++meshes, weighted += a.weighted();
+    int counts[3] = {};
+    for (const ConstraintData& c : d->constraints) ++counts[(int)c.type];
+    line("skins: %zu, meshes: %zu (%zu weighted), constraints: %d ik, %d transform, %d path, events: %zu\n",
+         d->skins.size(), meshes, weighted, counts[0], counts[1], counts[2], d->events.size());
+    // One line per feature the runtime does not play, so an artist sees what is missing.
+    for (const std::string& what : d->skipped) out += "cannot play: " + what + "\n";
     return out;
 }
 

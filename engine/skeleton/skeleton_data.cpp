@@ -247,6 +247,7 @@ bool Reader::readSlots(const Json& root) {
 // More vertices than 16-bit indexes reach is never a real export; it is refused before any
 // array is sized from the file.
 constexpr int kMaxVertices = 65535;
+constexpr int kMaxClipVertices = 128;
 
 bool Reader::readSkins(const Json& root) {
     d.skins.assign(1, Skin{"default", {}, {}, {}});
@@ -361,7 +362,7 @@ bool Reader::readRegion(Attachment& a, const std::string& key, const Json& j, st
     a.path = path ? *path : name ? *name : key;
     if (const Json* seq = member(j, "sequence")) {
         AttachmentSequence& s = a.sequence;
-        s.count = intIn(*seq, "count", 0, 0, 10000);
+        s.count = intIn(*seq, "count", 0, 0, 1000);
         s.start = intIn(*seq, "start", 1, -1000000, 1000000);
         s.digits = intIn(*seq, "digits", 0, 0, 9);
         s.setup = intIn(*seq, "setup", 0, 0, 1000000);
@@ -518,6 +519,8 @@ bool Reader::readAttachment(int skin, int slot, const std::string& key, const Js
         if (!(countF >= 1 && countF <= kMaxVertices)) why = "a bad vertex count";
         else readVertices(a, j, (int)countF, why);
         if (a.type == AttachmentType::Clipping) {
+            // The polygon is cut into triangles every frame: a real mask has a handful of points.
+            if (why.empty() && a.vertexCount > kMaxClipVertices) why = "more than 128 vertices";
             if (const std::string* end = str(j, "end")) {
                 a.endSlot = d.findSlot(*end);
                 if (a.endSlot < 0) why = "end slot '" + *end + "' does not exist";
@@ -1230,12 +1233,12 @@ RefPtr<SkeletonData> SkeletonData::parse(const std::string& text, Atlas atlas, f
         return nullptr;
     }
     d->refreshUVs();
+    for (auto& [what, n] : r.skipped) d->skipped.push_back(n > 1 ? what + " x" + std::to_string(n) : what);
     if (skippedOut) {
         skippedOut->clear();
-        for (auto& [what, n] : r.skipped) {
+        for (const std::string& what : d->skipped) {
             if (!skippedOut->empty()) *skippedOut += ", ";
             *skippedOut += what;
-            if (n > 1) *skippedOut += " x" + std::to_string(n);
         }
     }
     return d;

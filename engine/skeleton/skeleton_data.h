@@ -233,6 +233,8 @@ public:
     std::vector<Skin> skins;  ///< skins[0] is the default skin (possibly empty)
     std::vector<ConstraintData> constraints;  ///< sorted by their order
     std::vector<EventData> events;
+    /// What the reader skipped, one entry per feature (with a count when it recurs).
+    std::vector<std::string> skipped;
     std::vector<Animation> animations;  ///< in file order
     Atlas atlas;
 

@@ -1,8 +1,10 @@
 // A scene node that plays a skeleton: it owns a Skeleton posed from shared data and an
 // AnimationState, advances them in its per-frame update while it is in the running scene
-// (scaled by its time scale), and draws the region attachments of its slots in draw order
-// through the renderer, each with skeleton tint x slot colour x attachment colour, the node's
-// colour and displayed opacity, premultiplied. Bones are in the node's own space: a bone's world
+// (scaled by its time scale), and draws the region and mesh attachments of its slots in draw
+// order through the renderer (regions as quads, meshes as triangle lists), each with skeleton
+// tint x slot colour x attachment colour, the node's colour and displayed opacity, premultiplied,
+// and the slot's dark colour where it has two-colour tint. A clipping attachment clips the slots
+// after it through its end slot, on the CPU, so everything stays in the one batched stream. Bones are in the node's own space: a bone's world
 // position is a point in this node (convert with boneWorldToScene for scene coordinates).
 #pragma once
 #include "engine/scene/node.h"
@@ -10,6 +12,7 @@
 #include "engine/skeleton/skeleton.h"
 #include "engine/render/renderer.h"
 #include "engine/skeleton/skeleton_cache.h"
+#include "engine/skeleton/triangle_clipper.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +44,22 @@ public:
     float getTimeScale() const { return timeScale_; }
     void setMix(const std::string& from, const std::string& to, float seconds) { state_.setMix(from, to, seconds); }
     void setDefaultMix(float seconds) { state_.setDefaultMix(seconds); }
+    /// Called for every event key the animations pass, after the frame's animation step (the
+    /// listener may change animations or remove the node).
+    void setEventListener(AnimationState::EventListener l) { state_.setEventListener(std::move(l)); }
+
+    // --- skins and queryable attachments -----------------------------------------------------
+    /// Switches the skin (see Skeleton::setSkin); false for an unknown name.
+    bool setSkin(const std::string& name);
+    /// World polygon (x, y pairs, this node's space) of a slot's bounding-box attachment; empty
+    /// when the slot shows none.
+    std::vector<float> boundingBox(const std::string& slot) const;
+    /// Slot names whose bounding box contains a point of this node's space.
+    std::vector<std::string> boundingBoxesContaining(Vec2 p) const;
+    /// A point attachment's position and world rotation (degrees) in this node's space; false
+    /// when the slot does not show that point.
+    bool pointAttachment(const std::string& slot, const std::string& name, Vec2& pos, float& rotation) const;
+
     /// Animation names in the order of the skeleton file.
     std::vector<std::string> animationNames() const;
     bool hasAnimation(const std::string& name) const { return data().findAnimation(name) != nullptr; }
@@ -77,9 +96,13 @@ private:
     std::unique_ptr<Skeleton> skeleton_;
     AnimationState state_;
     float timeScale_ = 1;
+    void drawSlot(Renderer& r, const Affine& world, const Slot& slot, float nodeR, float nodeG, float nodeB,
+                  float nodeA, int& clipEnd);
     // Per-draw scratch, kept to spare allocations.
     std::vector<float> worldVerts_, uvScratch_;
-    std::vector<Vertex> meshVerts_;
+    std::vector<Vertex> meshVerts_, clippedVerts_;
+    std::vector<uint16_t> clippedIndices_;
+    TriangleClipper clipper_;
 };
 
 }  // namespace sk

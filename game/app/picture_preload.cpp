@@ -26,7 +26,11 @@ void PicturePreload::start(std::vector<std::string> pictures) {
     stop_ = false;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned count = std::min<unsigned>({kMaxWorkers, cores, static_cast<unsigned>(names_.size())});
-    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+    active_ = count;
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] {
+        work();
+        --active_;
+    });
 }
 
 void PicturePreload::work() {

@@ -33,7 +33,10 @@ public:
     size_t adopt();
     /// Stops the workers between pictures and drops what they made.
     void cancel();
-    bool running() const { return !workers_.empty(); }
+    /// True while pictures of the batch are still being decoded.
+    bool running() const { return active_.load() > 0; }
+    /// Pictures of the batch not yet handed to the texture cache.
+    size_t pending() const { return names_.size(); }
 
 private:
     void work();
@@ -43,6 +46,7 @@ private:
     std::vector<std::optional<sk::Image>> images_;  // slot i for names_[i]; each written by one worker
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<unsigned> active_{0};  // workers not yet finished
     std::vector<std::thread> workers_;
 };
 

@@ -5,6 +5,7 @@
 //   --at SECONDS        time of the screenshot on the game clock
 //   --replay FILE       play an event script (README, "Replay format")
 //   --trace FILE        write one line per engine event (README, "Trace format")
+//   --frame-times FILE  write one line per frame: CPU and wall time, draw calls, nodes (README)
 //   --seed N            make the random source deterministic
 //   --mute              no sound (requests are still made and traced)
 //   --headless          no window even where there is a display
@@ -26,7 +27,7 @@ struct Options {
     int width = 1024, height = 768;
     std::string screenshot;
     double at = 3.0;
-    std::string replay, trace;
+    std::string replay, trace, frameTimes;
     std::optional<uint64_t> seed;
     bool mute = false, headless = false, nullRenderer = false, demo = false, help = false;
     std::string assets, data;

@@ -167,11 +167,15 @@ void StatsOverlay::frame(double frameSeconds, double workSeconds, int drawCalls,
     ++frames_;
     drawCalls_ = drawCalls;
     nodes_ = nodes;
+    recent_.push_back({wallClock, workSeconds});
+    while (recent_.front().first <= wallClock - 1.0) recent_.pop_front();
     if (shownAt_ >= 0 && wallClock - shownAt_ < 0.25) return;
     shownAt_ = wallClock;
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "FRAME %.1f MS  WORK %.1f MS  DRAWS %d  NODES %d", frameAcc_ * 1000.0 / frames_,
-                  workAcc_ * 1000.0 / frames_, drawCalls_, nodes_);
+    double worst = 0;
+    for (const auto& [at, work] : recent_) worst = std::max(worst, work);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "FRAME %.1f MS  WORK %.1f MS  WORST %.1f MS  DRAWS %d  NODES %d",
+                  frameAcc_ * 1000.0 / frames_, workAcc_ * 1000.0 / frames_, worst * 1000.0, drawCalls_, nodes_);
     text_ = buf;
     frameAcc_ = workAcc_ = 0;
     frames_ = 0;

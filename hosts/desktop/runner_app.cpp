@@ -1,5 +1,6 @@
 #include "hosts/desktop/runner_app.h"
 #include "hosts/desktop/demo_scene.h"
+#include "hosts/desktop/frame_times.h"
 #include "hosts/desktop/overlay.h"
 #include "hosts/desktop/replay.h"
 #include "hosts/desktop/trace_file.h"
@@ -121,8 +122,10 @@ Output openOutput(const Options& o) {
 
 class Runner {
 public:
-    Runner(const Options& o, Output out, std::optional<ReplayPlayer> replay, std::unique_ptr<TraceFile> trace)
-        : o_(o), out_(std::move(out)), replay_(std::move(replay)), trace_(std::move(trace)) {}
+    Runner(const Options& o, const RunHooks& hooks, Output out, std::optional<ReplayPlayer> replay,
+           std::unique_ptr<TraceFile> trace, std::unique_ptr<FrameTimesFile> frameTimes)
+        : o_(o), hooks_(hooks), out_(std::move(out)), replay_(std::move(replay)), trace_(std::move(trace)),
+          frameTimes_(std::move(frameTimes)) {}
     int run();
 
 private:
@@ -136,9 +139,11 @@ private:
     sk::Size viewSize() const { return sk::Director::get().getFrameSize(); }
 
     const Options& o_;
+    const RunHooks& hooks_;
     Output out_;
     std::optional<ReplayPlayer> replay_;
     std::unique_ptr<TraceFile> trace_;
+    std::unique_ptr<FrameTimesFile> frameTimes_;
     sk::desktop::DesktopHost host_;
     StatsOverlay overlay_;
     MessageOverlay messages_;
@@ -348,13 +353,23 @@ int Runner::run() {
         if (trace_) trace_->setClock(clock_);
         messages_.update(clock_);
         host_.pump();
+        const auto workStart = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         game::frame((float)step);
+        const double cpu = threadCpuSeconds() - cpuStart;
+        const auto workEnd = Clock::now();
+        const double frameClock = clock_;
         clock_ += step;
         if (trace_) trace_->setClock(clock_);
-        overlay_.frame(std::chrono::duration<double>(frameStart - previousStart).count(),
-                       std::chrono::duration<double>(Clock::now() - frameStart).count(), d.renderer().drawCalls(),
-                       d.getRunningScene() ? d.getRunningScene()->countNodes() : 0,
-                       std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+        const sk::Scene* scene = d.getRunningScene();
+        const int nodes = scene ? scene->countNodes() : 0;
+        const double work = std::chrono::duration<double>(workEnd - workStart).count();
+        overlay_.frame(std::chrono::duration<double>(frameStart - previousStart).count(), work, d.renderer().drawCalls(),
+                       nodes, std::chrono::duration<double>(workEnd.time_since_epoch()).count());
+        if (frameTimes_)
+            frameTimes_->write({frameClock, d.getTotalFrames(), cpu * 1000, work * 1000, d.renderer().drawCalls(), nodes,
+                                scene ? scene->screenName() : std::string()});
+        if (hooks_.afterFrame) hooks_.afterFrame(frameClock);
 
         if (replay_)
             for (const ReplayEvent& e : replay_->due(clock_)) {
@@ -368,6 +383,7 @@ int Runner::run() {
         }
         if (!out_.window && replay_ && replay_->done() && (autoShot_.empty() || shotDone_)) quit_ = true;
 
+        if (out_.gl) out_.gl->endFrame();
         if (out_.window) {
             out_.window->swap();
             auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
@@ -381,7 +397,7 @@ int Runner::run() {
 
 }  // namespace
 
-int run(const Options& o) {
+int run(const Options& o, const RunHooks& hooks) {
     if (!o.data.empty()) sk::files::setWritableDir(o.data);
     if (o.seed) sk::seedRandom(*o.seed);
 
@@ -408,12 +424,21 @@ int run(const Options& o) {
             return 1;
         }
     }
+    std::unique_ptr<FrameTimesFile> frameTimes;
+    if (!o.frameTimes.empty()) {
+        std::string error;
+        frameTimes = FrameTimesFile::open(o.frameTimes, error);
+        if (!frameTimes) {
+            fail(error);
+            return 1;
+        }
+    }
     Output out = openOutput(o);
     if (!out.renderer && wantsPictures(o, replay)) {
         fail("screenshots need OpenGL ES 2, and neither a window nor EGL surfaceless could provide it");
         return 1;
     }
-    Runner r(o, std::move(out), std::move(replay), std::move(trace));
+    Runner r(o, hooks, std::move(out), std::move(replay), std::move(trace), std::move(frameTimes));
     return r.run();
 }
 

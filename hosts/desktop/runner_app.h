@@ -12,11 +12,19 @@
 #pragma once
 #include "hosts/desktop/options.h"
 
+#include <functional>
+
 namespace runner {
+
+/// What a program that embeds the runner (a benchmark) may add to its loop.
+struct RunHooks {
+    /// Called after each frame with the clock at the frame's start.
+    std::function<void(double seconds)> afterFrame;
+};
 
 /// Runs until the window closes, the script quits or the screenshot is taken; the exit code:
 /// 0 done, 1 failed (no GL for a screenshot, a file that cannot be written), 2 bad input.
-int run(const Options& options);
+int run(const Options& options, const RunHooks& hooks = {});
 
 /// Starts level n (1..7) the way the level screen's redirect does: WhichLevel set, the level's
 /// scene in with the 0.5 s scene-change fade; false when the game has no levels to start.

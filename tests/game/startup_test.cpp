@@ -190,11 +190,13 @@ TEST_F(Startup, ContextRecreatedLeavesTheGameAlone) {
 
 TEST_F(Startup, TitlePicturesDecodedDuringTheSplashAreTheOnesItShows) {
     launch();
-    EXPECT_TRUE(game::PicturePreload::shared().running());
+    // The launch hands the title's pictures to the preload (the workers may be done already).
+    EXPECT_EQ(game::PicturePreload::shared().pending(), Main_Screen::pictures().size());
     h->advance(0.55f);
     auto* title = screen<Main_Screen>();
     ASSERT_NE(title, nullptr);
     EXPECT_FALSE(game::PicturePreload::shared().running());
+    EXPECT_EQ(game::PicturePreload::shared().pending(), 0u);
     auto& cache = sk::Director::get().textureCache();
     for (const auto& name : Main_Screen::pictures()) EXPECT_TRUE(cache.contains(name)) << name;
     EXPECT_EQ(title->playButton()->getTexture(), cache.get("main_play.png").get());

@@ -34,7 +34,10 @@ ToolRun inspect(const std::vector<std::string>& files) {
     auto dir = std::filesystem::temp_directory_path() / ("inspect_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string cmd = std::string("'") + SK_INSPECT_BIN + "'";
-    for (auto& f : files) cmd += " '" + (f.front() == '/' ? f : std::string(SK_TEST_FIXTURES) + "/" + f) + "'";
+    // Fixture names ("inspect/robot.json") are found in the fixtures folder; options and
+    // absolute paths pass as they are.
+    for (auto& f : files)
+        cmd += " '" + (f.front() == '/' || f.find('/') == std::string::npos ? f : std::string(SK_TEST_FIXTURES) + "/" + f) + "'";
     cmd += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     int raw = std::system(cmd.c_str());
     ToolRun r;
@@ -62,6 +65,9 @@ TEST(Inspect, DescribesAGoodFileOfEachKind) {
         {{"inspect/robot.json"},
          {"bones: 4", "arm <- root", "slots: 2", "wave 1.000 s", "idle 2.000 s", "page picture robot.png: 64x32"}},
         {{"inspect/robot.json", "inspect/robot.atlas"}, {"atlas robot.atlas: 1 page(s), 2 region(s)"}},
+        // What the runtime does not play is named, one line per feature, and still exits 0.
+        {{"inspect/physics.json", "inspect/robot.atlas"},
+         {"cannot play: physics constraint\n", "cannot play: physics timelines\n", "wag 0.500 s"}},
         {{"inspect/voice.mp3"}, {"sound voice.mp3: 0.209 s, 836 bytes"}},
         {{"inspect/store.txt"},
          {"store store.txt: 4 key(s)", "bool Ad_Gravity_Bottom = true", "float AdScaleRatio = 0.75",
@@ -99,4 +105,19 @@ TEST(Inspect, ExitsNonZeroWithTheReason) {
     EXPECT_NE(mixed.out.find("picture spark.png"), std::string::npos);
     EXPECT_NE(mixed.out.find("sound voice.mp3"), std::string::npos);
     EXPECT_EQ(inspect({}).status, 2);
+}
+
+TEST(Inspect, RendersAPosedSkeletonToAPicture) {
+    auto out = std::filesystem::temp_directory_path() / ("inspect_render_" + std::to_string(::getpid()) + ".png");
+    ToolRun r = inspect({"--render", out.string(), "--anim", "wave", "--at", "0,0.5", "inspect/robot.json"});
+    if (r.err.find("no headless GL") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream png(out, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::filesystem::remove(out);
+    ToolRun bad = inspect({"--render", out.string(), "--anim", "ghost", "inspect/robot.json"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("no animation named 'ghost'"), std::string::npos) << bad.err;
 }

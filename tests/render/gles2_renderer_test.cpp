@@ -359,3 +359,30 @@ TEST(HeadlessGLTest, RefusesImpossibleSizes) {
     EXPECT_EQ(HeadlessGL::create(10, -1), nullptr);
     sharedGL();
 }
+
+TEST_F(GlTest, TwoColourTintFillsTheDarkPartsAndShares) {
+    // A mid-grey texel, white light: the dark colour fills what the texel leaves (255 - 128);
+    // a black dark colour is the plain tint. Both quads go in one call.
+    renderer->beginFrame(kViewW, kViewH);
+    renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+    renderer->clear({0, 0, 0, 1});
+    auto tex = solidTexture(2, 2, {128, 128, 128, 255});
+    Vertex q[4];
+    rectQuad(0, 0, 10, 10, kWhite, q);
+    for (Vertex& v : q) v.dark = {255, 0, 0, 255};
+    renderer->drawQuad(tex.get(), kBlendNormal, q);
+    rectQuad(20, 0, 30, 10, kWhite, q);
+    renderer->drawQuad(tex.get(), kBlendNormal, q);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 1);
+    auto img = renderer->readPixels(nullptr);
+    ASSERT_TRUE(img);
+    const int row = kViewH - 5;
+    auto near = [](std::vector<int> got, std::vector<int> want) {
+        for (size_t i = 0; i < want.size(); ++i)
+            if (std::abs(got[i] - want[i]) > 2) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(px(*img, 5, row), {255, 128, 128, 255})) << px(*img, 5, row)[0] << "," << px(*img, 5, row)[1];
+    EXPECT_TRUE(near(px(*img, 25, row), {128, 128, 128, 255}));
+}

@@ -1,10 +1,12 @@
 // Runs the bramblewick program itself: headless replays with a trace, the window under Xvfb,
 // and the ways it refuses bad input or a machine without GL.
 #include "engine/core/files.h"
+#include "hosts/desktop/frame_times.h"
 #include "engine/render/image.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,29 @@ protected:
         int status = std::system(cmd.c_str());
         output_ = slurp(dir_ / "out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs the program headless in the test's folder and returns its peak resident size in KB
+    // (-1 when it did not end well). Under AddressSanitizer freed memory waits in a quarantine
+    // that grows with run time, so the child gets a small one: what is measured is the runner.
+    long peakRssKb(const std::string& args) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("ASAN_OPTIONS", "quarantine_size_mb=4:detect_leaks=0", 1);
+            const std::string cmd = std::string("exec '" BRAMBLEWICK_EXE "' ") + args + " > out.txt 2>&1";
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            output_ = slurp(dir_ / "out.txt");
+            return -1;
+        }
+        return usage.ru_maxrss;
     }
 
     std::optional<sk::Image> picture(const std::string& name) {
@@ -134,6 +159,36 @@ TEST_F(RunnerProcess, GameReplayIsDeterministicWithASeed) {
                                                 "0.600 volume.music 1.00",
                                                 "1.000 quit",
                                             }));
+}
+
+// Nothing presents a headless frame; unless each one is ended, the driver keeps every frame's
+// memory (at 512 x 384 the title screen grew fivefold within a minute).
+TEST_F(RunnerProcess, HeadlessTitleKeepsItsMemoryFlatAndWritesItsFrameTimes) {
+    write("five.txt", "5 quit\n");
+    write("sixty.txt", "60 quit\n");
+    const std::string args = "--headless --size 512x384 --seed 1 --data data --frame-times frames.txt --replay ";
+    const long five = peakRssKb(args + "five.txt");
+    ASSERT_GT(five, 0) << output_;
+    if (slurp(dir_ / "out.txt").find("null renderer") != std::string::npos) GTEST_SKIP() << "no EGL surfaceless here";
+    const long sixty = peakRssKb(args + "sixty.txt");
+    ASSERT_GT(sixty, 0) << output_;
+    EXPECT_LE(sixty, five * 6 / 5) << "peak RSS " << five << " KB after 5 s, " << sixty << " KB after 60 s";
+
+    // One line per frame, numbered from 1, on the virtual clock, with what the frame drew.
+    const auto frames = lines(slurp(dir_ / "frames.txt"));
+    ASSERT_EQ(frames.size(), 3600u);
+    runner::FrameTime first, last;
+    ASSERT_TRUE(runner::FrameTimesFile::parseLine(frames.front(), first)) << frames.front();
+    ASSERT_TRUE(runner::FrameTimesFile::parseLine(frames.back(), last)) << frames.back();
+    EXPECT_EQ(first.frame, 1u);
+    EXPECT_EQ(first.scene, "SplashScreen");
+    EXPECT_EQ(last.frame, 3600u);
+    EXPECT_NEAR(last.seconds, 3599.0 / 60, 1e-3);
+    EXPECT_EQ(last.scene, "Main_Screen");
+    EXPECT_GT(last.drawCalls, 0);
+    EXPECT_GT(last.nodes, 10);
+    EXPECT_GE(last.wallMs, 0.0);
+    EXPECT_GE(last.cpuMs, 0.0);
 }
 
 TEST_F(RunnerProcess, BadReplayLineIsReportedWithItsNumber) {

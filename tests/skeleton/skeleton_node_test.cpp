@@ -262,7 +262,7 @@ TEST_F(SkeletonNodeTest, DescribeSummarisesAPair) {
     std::string text = describeSkeleton("skel38.json", "skel38.atlas", ok);
     EXPECT_TRUE(ok);
     for (const char* part : {"editor version 3.8.99", "bones: 4", "hand <- arm", "slots: 2", "animations: 3",
-                             "wave 1.000 s", "idle 2.000 s", "jump 0.500 s", "skipped: mesh 'fist'"})
+                             "wave 1.000 s", "idle 2.000 s", "jump 0.500 s", "cannot play: mesh 'fist'"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     const std::string dir = std::string(SK_TEST_FIXTURES) + "/skeleton/";
     text = describeSkeleton(dir + "skel4.json", dir + "skel4.atlas", ok);  // the tool passes paths

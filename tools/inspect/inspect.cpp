@@ -5,6 +5,10 @@
 //
 //     inspect FILE...                 one summary per file, kind told by content and extension
 //     inspect SKELETON.json [ATLAS]   the atlas defaults to the .json's name with ".atlas"
+//     inspect --render OUT.png [--anim NAME] [--at T[,T...]] SKELETON.json [ATLAS]
+//                                     draws the pair posed at those times (several: side by side)
+//
+// A skeleton summary ends with one "cannot play: ..." line per feature the runtime skips.
 //
 // Exit status: 0 when every file loaded, 1 when any did not (the reason goes to stderr, with the
 // engine's log lines for that file), 2 for a usage error. It never writes to the files it reads.
@@ -18,6 +22,9 @@
 #endif
 #if SK_INSPECT_STORE
 #include "engine/services/key_value_store.h"
+#endif
+#if SK_INSPECT_RENDER
+#include "tools/inspect/render_skeleton.h"
 #endif
 
 #include <algorithm>
@@ -284,6 +291,43 @@ int main(int argc, char** argv) {
     }
     setLogToStderr(false);
     setLogSink([](const std::string& line) { g_log.push_back(line); });
+    if (std::strcmp(argv[1], "--render") == 0) {
+        std::string out, anim, json, atlas;
+        std::vector<float> times;
+        for (int i = 2; i < argc; ++i) {
+            std::string a = argv[i];
+            if (a == "--anim" && i + 1 < argc) anim = argv[++i];
+            else if (a == "--at" && i + 1 < argc) {
+                std::string list = argv[++i];
+                for (size_t p = 0; p <= list.size();) {
+                    size_t q = list.find(',', p);
+                    if (q == std::string::npos) q = list.size();
+                    times.push_back(std::strtof(list.substr(p, q - p).c_str(), nullptr));
+                    p = q + 1;
+                }
+            } else if (out.empty()) out = a;
+            else if (json.empty()) json = a;
+            else atlas = a;
+        }
+        if (out.empty() || json.empty() || times.size() > 64) {
+            std::fprintf(stderr, "usage: inspect --render OUT.png [--anim NAME] [--at T[,T...]] SKELETON.json [ATLAS]\n");
+            return 2;
+        }
+        if (atlas.empty()) atlas = fs::path(json).replace_extension(".atlas").string();
+#if SK_INSPECT_RENDER
+        std::error_code ec;
+        std::string why;
+        if (!renderSkeleton(fs::absolute(json, ec).string(), fs::absolute(atlas, ec).string(), anim, times, out, why)) {
+            std::fprintf(stderr, "inspect: %s: %s\n", json.c_str(), why.c_str());
+            return 1;
+        }
+        std::printf("rendered %s\n", out.c_str());
+        return 0;
+#else
+        std::fprintf(stderr, "inspect: this build has no headless renderer\n");
+        return 1;
+#endif
+    }
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         fs::path path = argv[i], atlas;

@@ -134,6 +134,8 @@ bool HeadlessGL::makeCurrent() {
     return true;
 }
 
+void HeadlessGL::endFrame() { glFlush(); }
+
 const char* HeadlessGL::rendererName() const {
     const GLubyte* s = glGetString(GL_RENDERER);
     return s ? (const char*)s : "";

@@ -10,7 +10,7 @@
 
 namespace sk {
 
-static_assert(sizeof(Vertex) == 20, "the vertex layout below assumes a packed 20-byte vertex");
+static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes a packed 24-byte vertex");
 
 // A context generation is unique per renderer and per re-created context, so a handle stored in
 // a texture from an earlier context is recognised as stale and never used or deleted.
@@ -37,13 +37,16 @@ const char* kVertexShader = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
+attribute vec4 a_dark;
 uniform vec4 u_proj;
 varying vec2 v_uv;
 varying vec4 v_color;
+varying vec3 v_dark;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
     v_uv = a_uv;
     v_color = a_color;
+    v_dark = a_dark.rgb;
 }
 )";
 
@@ -55,9 +58,13 @@ precision mediump float;
 #endif
 varying vec2 v_uv;
 varying vec4 v_color;
+varying vec3 v_dark;
 uniform sampler2D u_tex;
 void main() {
-    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+    // Two-colour tint (premultiplied): the light colour scales the texel, the dark colour fills
+    // what the texel leaves below full brightness. A black dark colour is the plain tint.
+    vec4 t = texture2D(u_tex, v_uv);
+    gl_FragColor = vec4(t.rgb * v_color.rgb + (t.a - t.rgb) * v_dark, t.a * v_color.a);
 }
 )";
 
@@ -179,6 +186,7 @@ bool Gles2Renderer::setUp() {
     locPos_ = glGetAttribLocation(program_, "a_pos");
     locUv_ = glGetAttribLocation(program_, "a_uv");
     locColor_ = glGetAttribLocation(program_, "a_color");
+    locDark_ = glGetAttribLocation(program_, "a_dark");
     locProj_ = glGetUniformLocation(program_, "u_proj");
     locTex_ = glGetUniformLocation(program_, "u_tex");
 
@@ -249,9 +257,11 @@ void Gles2Renderer::applyState() {
     glEnableVertexAttribArray((GLuint)locPos_);
     glEnableVertexAttribArray((GLuint)locUv_);
     glEnableVertexAttribArray((GLuint)locColor_);
+    glEnableVertexAttribArray((GLuint)locDark_);
     glVertexAttribPointer((GLuint)locPos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)0);
     glVertexAttribPointer((GLuint)locUv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)8);
     glVertexAttribPointer((GLuint)locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)16);
+    glVertexAttribPointer((GLuint)locDark_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)20);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);

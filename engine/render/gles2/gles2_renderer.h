@@ -80,7 +80,7 @@ private:
 
     unsigned generation_ = 0;
     unsigned program_ = 0, vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
-    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
+    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locDark_ = -1, locProj_ = -1, locTex_ = -1;
     bool uintIndices_ = false, allowUint_ = true;
     int maxVertices_ = 0, maxTextureSize_ = 0;
     unsigned windowFbo_ = 0;

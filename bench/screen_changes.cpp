@@ -1,0 +1,205 @@
+// The worst frame of the game's own work around every screen change of every replay in
+// docs/replays/, with the null renderer and, for reference, the GLES2 renderer (headless EGL).
+//
+// Each replay runs in a fresh process (this program re-run with --child) through the real
+// runner, with --seed 1 (and --level N for levelN.replay), the virtual clock and its frame times
+// (README, "Frame times"); screenshots are left out, as the null renderer takes none. The whole
+// program runs on one core. A screen change is a frame whose running screen differs from the
+// one before (a fade starting, or the first screen) or the first frame that holds the end
+// screen; its figure is the worst wall time of the frames from 1.5 s before it (the tap or the
+// timer that announced it) to 1 s after (the fade's end). Frames are paced at 60 Hz while
+// pictures are being decoded ahead, as a device's display paces them, so the workers get the
+// idle time they get there; every other frame runs back to back, which changes nothing else.
+#include "bench/support/support.h"
+#include "game/app/picture_preload.h"
+#include "game/screens/last_screen.h"
+#include "hosts/desktop/frame_times.h"
+#include "hosts/desktop/runner_app.h"
+
+#include "engine/core/log.h"
+#include "engine/runtime/director.h"
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kBefore = 1.5, kAfter = 1.0;
+
+struct Change {
+    double seconds;
+    std::string label;
+};
+
+// The replay without its screenshots, every time made absolute so that leaving a line out
+// moves no other line.
+std::string withoutScreenshots(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    double last = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::istringstream words(line.substr(start));
+        std::string when, command;
+        words >> when >> command;
+        const bool relative = when[0] == '+';
+        const double t = (relative ? last : 0) + std::strtod(when.c_str() + (relative ? 1 : 0), nullptr);
+        last = t;
+        if (command == "screenshot") continue;
+        std::string rest;
+        std::getline(words, rest);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.9f", t);
+        out << stamp << ' ' << command << rest << '\n';
+    }
+    return out.str();
+}
+
+bool holdsEndScreen(const sk::Node* n, int depth) {
+    if (dynamic_cast<const last_screen*>(n)) return true;
+    if (depth == 0) return false;
+    for (const auto& c : n->getChildren())
+        if (holdsEndScreen(c.get(), depth - 1)) return true;
+    return false;
+}
+
+// One replay in this process: writes the frame times and the screen changes into `out`.
+int child(const std::string& replay, bool gl, const std::string& out) {
+    sk::setLogToStderr(false);
+    std::ifstream in(replay);
+    std::stringstream script;
+    script << in.rdbuf();
+    std::ofstream(out + "/replay.txt") << withoutScreenshots(script.str());
+
+    runner::Options o;
+    o.headless = true;
+    o.nullRenderer = !gl;
+    o.mute = true;
+    o.seed = 1;
+    o.replay = out + "/replay.txt";
+    o.frameTimes = out + "/frames.txt";
+    o.data = out + "/data";
+    const std::string stem = fs::path(replay).stem().string();
+    if (stem.rfind("level", 0) == 0) o.level = std::atoi(stem.c_str() + 5);
+
+    std::vector<Change> changes;
+    std::string screen;
+    bool endScreen = false;
+    using Clock = std::chrono::steady_clock;
+    auto lastFrame = Clock::now();
+    runner::RunHooks hooks;
+    hooks.afterFrame = [&](double seconds) {
+        const sk::Scene* s = sk::Director::get().getRunningScene();
+        const std::string now = s ? s->screenName() : "";
+        if (now != screen) changes.push_back({seconds, "into_" + now});
+        screen = now;
+        const bool end = s && holdsEndScreen(s, 3);
+        if (end && !endScreen) changes.push_back({seconds, "end_screen"});
+        endScreen = end;
+        if (game::PicturePreload::shared().running())
+            std::this_thread::sleep_until(lastFrame + std::chrono::microseconds(16667));
+        lastFrame = Clock::now();
+    };
+    const int code = runner::run(o, hooks);
+    std::ofstream list(out + "/changes.txt");
+    for (const auto& c : changes) list << c.seconds << ' ' << c.label << '\n';
+    return code;
+}
+
+void pinToOneCore() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    int last = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) last = c;
+    if (last < 0) return;
+    CPU_ZERO(&set);
+    CPU_SET(last, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+struct Result {
+    std::string label;
+    double worstMs;
+};
+
+// Runs one replay in a child process; the worst frame of each of its screen changes.
+std::vector<Result> measure(const char* self, const fs::path& replay, bool gl) {
+    char dir[] = "/tmp/sk-screen-changes-XXXXXX";
+    if (!mkdtemp(dir)) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string mode = gl ? "gles2" : "null";
+        execl(self, self, "--child", replay.c_str(), mode.c_str(), dir, static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::vector<Result> results;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "screen_changes: %s (%s) failed\n", replay.c_str(), gl ? "gles2" : "null");
+    } else {
+        std::vector<runner::FrameTime> frames;
+        std::ifstream ft(std::string(dir) + "/frames.txt");
+        for (std::string line; std::getline(ft, line);) {
+            runner::FrameTime f;
+            if (runner::FrameTimesFile::parseLine(line, f)) frames.push_back(f);
+        }
+        std::ifstream list(std::string(dir) + "/changes.txt");
+        Change c;
+        while (list >> c.seconds >> c.label) {
+            double worst = 0, at = 0;
+            for (const auto& f : frames)
+                if (f.seconds >= c.seconds - kBefore - 1e-6 && f.seconds <= c.seconds + kAfter + 1e-6 && f.wallMs > worst) {
+                    worst = f.wallMs;
+                    at = f.seconds;
+                }
+            std::fprintf(stderr, "%s %s: %s at %.3f s, worst frame %.2f ms at %.3f s\n", replay.stem().c_str(),
+                         gl ? "gles2" : "null", c.label.c_str(), c.seconds, worst, at);
+            results.push_back({replay.stem().string() + "_" + c.label, worst});
+        }
+    }
+    fs::remove_all(dir);
+    return results;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return child(argv[2], std::strcmp(argv[3], "gles2") == 0, argv[4]);
+    pinToOneCore();
+    std::vector<fs::path> replays;
+    for (const auto& e : fs::directory_iterator(fs::path(SK_SOURCE_DIR) / "docs/replays"))
+        if (e.path().extension() == ".replay") replays.push_back(e.path());
+    std::sort(replays.begin(), replays.end());
+    // An argument picks one renderer ("null" or "gles2"); without one both run.
+    const std::string only = argc > 1 ? argv[1] : "";
+    for (bool gl : {false, true}) {
+        if (!only.empty() && only != (gl ? "gles2" : "null")) continue;
+        const std::string suffix = gl ? "_gles2" : "_null";
+        double worst = 0;
+        for (const auto& r : replays)
+            for (const auto& res : measure("/proc/self/exe", r, gl)) {
+                skbench::figure("screen_change_" + res.label + suffix, res.worstMs, "ms");
+                worst = std::max(worst, res.worstMs);
+            }
+        skbench::figure("screen_change_worst_frame" + suffix, worst, "ms");
+    }
+    return 0;
+}
