@@ -71,8 +71,8 @@ RefPtr<SkeletonNode> makeNode() {
     auto atlas = Atlas::parse("page.png\nsize: 64,64\nr\nbounds: 0,0,32,32\n", err);
     auto asset = make<SkeletonAsset>();
     asset->data = SkeletonData::parse(makeJson(), std::move(*atlas), 1, err);
-    if (!asset->data) {
-        std::fprintf(stderr, "rig: %s\n", err.c_str());
+    if (!asset->data || !asset->data->skipped.empty()) {  // every mesh must be in the measure
+        std::fprintf(stderr, "rig: %s\n", asset->data ? asset->data->skipped.front().c_str() : err.c_str());
         std::abort();
     }
     Image img;

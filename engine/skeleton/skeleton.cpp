@@ -81,12 +81,19 @@ void Slot::setToSetupPose() {
     sequenceIndex = -1;
 }
 
-void Slot::setAttachment(int index) {
+void Slot::setAttachment(int index, bool keepDeform) {
     if (index == attachment) return;
-    // Set by the skeleton that owns the slot: the attachments live in its data.
     attachment = index;
     sequenceIndex = -1;
-    deform.clear();
+    if (!keepDeform) deform.clear();
+}
+
+void Skeleton::showAttachment(Slot& slot, int index) {
+    // Deform offsets carry over to an attachment that follows the same keys (a linked mesh).
+    const auto& all = data_->attachments;
+    bool keep = index >= 0 && slot.attachment >= 0 && all[index].timelineAttachment >= 0 &&
+                all[index].timelineAttachment == all[slot.attachment].timelineAttachment;
+    slot.setAttachment(index, keep);
 }
 
 void Constraint::setToSetupPose() {
@@ -147,7 +154,7 @@ bool Skeleton::setSkin(const std::string& name) {
         if (key.empty()) continue;
         int found = data_->findSkinAttachment(next < 0 ? 0 : next, i, key);
         if (found < 0 && next >= 0) found = data_->findSkinAttachment(0, i, key);
-        if (found >= 0) slot.setAttachment(found);
+        if (found >= 0) showAttachment(slot, found);
     }
     skin_ = next;
     updateActive();
@@ -382,8 +389,8 @@ void Skeleton::apply(const Animation& anim, float time, float alpha, MixBlend an
         }
         if (t.type == TimelineType::Attachment) {
             Slot& s = slots_[t.target];
-            if (k >= 0) s.setAttachment(skin_ < 0 || t.names[k].empty() ? t.ints[k] : findAttachment(t.target, t.names[k]));
-            else if (blend != MixBlend::Replace) s.setAttachment(setupAttachment(s));
+            if (k >= 0) showAttachment(s, skin_ < 0 || t.names[k].empty() ? t.ints[k] : findAttachment(t.target, t.names[k]));
+            else if (blend != MixBlend::Replace) showAttachment(s, setupAttachment(s));
             continue;
         }
         if (t.type == TimelineType::Event) continue;  // fired by the animation state
@@ -485,7 +492,7 @@ void Skeleton::resetKeyed(const Animation& anim, const std::vector<char>* layere
             for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = (int)i;
             break;
         case TimelineType::Attachment:
-            slots_[t.target].setAttachment(setupAttachment(slots_[t.target]));
+            showAttachment(slots_[t.target], setupAttachment(slots_[t.target]));
             break;
         case TimelineType::Deform:
             slots_[t.target].deform.clear();

@@ -63,8 +63,8 @@ public:
     std::vector<float> deform;
     int sequenceIndex = -1;  ///< frame of a sequence attachment, -1 its setup frame
     void setToSetupPose();
-    /// Changes the attachment; deform offsets stay only if the new one follows the same keys.
-    void setAttachment(int index);
+    /// Changes the attachment (back to its setup frame); deform offsets are dropped unless kept.
+    void setAttachment(int index, bool keepDeform = false);
 
 private:
     friend class Skeleton;
@@ -162,6 +162,8 @@ private:
     void applyConstraint(Constraint& c);
     void applyPathConstraint(Constraint& c);
     int setupAttachment(const Slot& s) const;
+    /// Shows an attachment on a slot, keeping deform offsets the new one follows too.
+    void showAttachment(Slot& slot, int index);
     void applyDeform(const Timeline& t, int k, float time, float alpha, MixBlend blend);
     void applyConstraintTimeline(const Timeline& t, int k, float time, float alpha, MixBlend blend);
     static int sequenceFrame(const Timeline& t, int k, float time, int count);

@@ -1,6 +1,7 @@
 // The title screen on the headless harness, reached through the real launch and splash.
 #include "game_harness.h"
 
+#include "engine/audio/ducking_audio.h"
 #include "engine/particles/particle_system.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/screen_conventions.h"
@@ -32,6 +33,18 @@ protected:
         return static_cast<size_t>(std::count(e.begin(), e.end(), file));
     }
 };
+
+// The title music starts under the title voice line: the device hears it lowered until the
+// voice line is over, while the game's own music volume stays 1.
+TEST_F(Title, TheMusicStartsLoweredUnderTheTitleVoiceLine) {
+    ASSERT_NE(open(), nullptr);
+    h->advance(1.05f);  // the voice line from 0.5 s, the music from 1.0 s
+    ASSERT_TRUE(h->audio().isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(h->audio().backgroundMusicVolume(), sk::DuckingAudio::kDuck);
+    EXPECT_FLOAT_EQ(sk::Director::get().audio().backgroundMusicVolume(), 1.0f);
+    h->advance(2.0f);
+    EXPECT_FLOAT_EQ(h->audio().backgroundMusicVolume(), 1.0f);
+}
 
 TEST_F(Title, OpeningSequenceAndBackKeyGate) {
     auto* s = open();

@@ -99,8 +99,10 @@ TEST(Mesh, LinkedMeshInAnotherSkinSharesGeometryAndDeformKeys) {
     sk.apply(*d->findAnimation("stretch"), 1, 1, MixBlend::First);
     sk.updateWorldTransform();
     expectVertices(worldVertices(sk, "weighted"), {0, 0, 24, 0, 20, 10, 0, 10}, "linked, deformed");
+    // Back to the parent: it follows the same keys, so the offsets stay.
     ASSERT_TRUE(sk.setSkin(""));
     EXPECT_EQ(slot.attachment, d->findAttachment(0, "quad"));
+    expectVertices(worldVertices(sk, "weighted"), {0, 0, 24, 0, 20, 10, 0, 10}, "parent, still deformed");
     EXPECT_FALSE(sk.setSkin("ghost"));
 }
 

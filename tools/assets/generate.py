@@ -4,6 +4,8 @@
     tools/assets/generate.py            regenerate resources/ (needs scripts/setup --assets)
     tools/assets/generate.py --check    rebuild into a temporary folder and compare byte for byte
     tools/assets/generate.py --only NAME [NAME...]   rebuild just these entries
+    tools/assets/generate.py --listen   score resources/ as it is: each voice line's transcript,
+                                        word error rate and pace, each sound's loudness
 
 The output is deterministic: the same manifest gives the same bytes, so --check can tell whether
 the committed resources/ still match the manifest. Playing and testing need none of these tools;
@@ -21,10 +23,10 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from lib import art, art_scenes, png, sound, particles, skeleton, validate, voice_list  # noqa: E402
+from lib import art, art_scenes, listen, png, sound, particles, skeleton, validate, voice_list  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
-TOOLS = ["rsvg-convert", "espeak-ng", "sox", "lame"]
+TOOLS = ["rsvg-convert", "flite", "sox", "lame", "ffmpeg", "pocketsphinx_continuous"]
 
 
 def load_manifest():
@@ -101,6 +103,11 @@ def generate(manifest, out, only=None):
     problems = []
     for e in todo:
         problems += validate.entry(e, out)
+    heard, report = listen.sounds(todo, out)
+    problems += heard
+    for line in report:
+        if line.startswith("voice lines"):
+            print(line)
     if not only:
         voice_list.write(manifest, out)
         readme(manifest, out)
@@ -129,9 +136,16 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--check", action="store_true", help="verify resources/ matches the manifest")
     ap.add_argument("--only", nargs="+", help="rebuild only these entries")
+    ap.add_argument("--listen", action="store_true", help="score the sounds in resources/ without rebuilding")
     ap.add_argument("--out", default=os.path.join(ROOT, "resources"), help="output folder")
     a = ap.parse_args()
     manifest = load_manifest()
+    if a.listen:
+        problems, report = listen.sounds(manifest["assets"], a.out)
+        print("\n".join(report))
+        for p in problems:
+            print("problem: " + p)
+        sys.exit(1 if problems else 0)
     problems = check(manifest) if a.check else generate(manifest, a.out, set(a.only) if a.only else None)
     for p in problems:
         print("problem: " + p)

@@ -1,77 +1,15 @@
-"""Voice lines (espeak-ng), synthesised effects and the title loop (sox), all encoded by lame.
+"""Synthesised effects and the title loop (sox), levelled to their kind's loudness and encoded by
+lame; voice lines are lib/voice.py's.
 
 Every tool runs with fixed options (sox -R: repeatable dither and noise), so the same manifest
-gives the same MP3 bytes. Voice lines that the game cuts after a set time are fitted so that they
-end, trailing silence and the MP3 decoder's start-up delay included, before the cut.
+gives the same MP3 bytes. Sounds that the game cuts after a set time must end, trailing silence
+and the MP3 decoder's start-up delay included, before the cut.
 """
 import os
-import subprocess
 import tempfile
 
-from . import mp3
-
-RATE = "22050"
-# Decoders that ignore the encoder-delay tag play this much extra silence before the sound.
-MP3_DELAY = 0.08
-# Room left between the end of the spoken words and the cut.
-FIT_MARGIN = 0.06
-VOICE = ["-v", "en-us+f4", "-p", "70", "-a", "170", "-g", "2"]
-
-
-def run(cmd):
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-
-def duration(wav):
-    out = subprocess.run(["soxi", "-D", wav], check=True, capture_output=True, text=True).stdout
-    return float(out.strip())
-
-
-def sox(*args):
-    run(["sox", "-R", "-D"] + [str(a) for a in args])
-
-
-def encode(wav, dst, bitrate):
-    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", str(bitrate), "--resample", "22.05", wav, dst])
-
-
-def speak(words, speed, wav, tmp):
-    raw = os.path.join(tmp, "raw.wav")
-    run(["espeak-ng"] + VOICE + ["-s", str(speed), "-w", raw, words])
-    # Trim espeak's leading and trailing silence, resample, and level it.
-    sox(raw, "-r", RATE, "-c", "1", "-b", "16", wav, "silence", "1", "0.02", "0.5%", "reverse",
-        "silence", "1", "0.02", "0.5%", "reverse", "norm", "-1")
-    return duration(wav)
-
-
-def voice(e, dst, tmp):
-    words = e["words"]
-    fit = e.get("fit")
-    wav = os.path.join(tmp, "v.wav")
-    speed = e.get("speed", 150)
-    d = speak(words, speed, wav, tmp)
-    lead, tail = 0.03, 0.05
-    budget = (fit - FIT_MARGIN - MP3_DELAY - lead - tail) if fit else None
-    if budget and d > budget:
-        # Speak faster first (sounds natural), then close the rest with a pitch-keeping tempo.
-        speed = min(260, int(speed * d / budget * 1.02) + 1)
-        d = speak(words, speed, wav, tmp)
-    final = os.path.join(tmp, "f.wav")
-    for _ in range(6):
-        src = wav
-        if budget and d > budget:
-            src = os.path.join(tmp, "t.wav")
-            sox(wav, src, "tempo", "-s", "%.4f" % (d / budget))
-        sox(src, final, "pad", lead, tail)
-        encode(final, dst, 48)
-        # A plain decoder plays every frame, encoder delay and padding included: that must end
-        # before the cut.
-        with open(dst, "rb") as fh:
-            played = mp3.info(fh.read())[0]
-        if not fit or played <= fit - FIT_MARGIN:
-            return
-        budget -= played - (fit - FIT_MARGIN) + 0.01
-    raise RuntimeError("%s: cannot fit the words into %.2f s" % (e["name"], fit))
+from . import loudness, mp3, voice
+from .audio_io import FIT_MARGIN, RATE, encode, sox
 
 
 # ---------------------------------------------------------------- effects
@@ -230,7 +168,9 @@ def effect(e, dst, tmp):
     layers, total = EFFECTS[p["sound"]](tmp, p)
     out = os.path.join(tmp, "mix.wav")
     mix(out, layers, total)
-    encode(out, dst, 64 if e["kind"] == "music" else 48)
+    level = os.path.join(tmp, "level.wav")
+    loudness.level(out, level, loudness.TARGETS[e["kind"]])
+    encode(level, dst, 64 if e["kind"] == "music" else 48)
     if e.get("fit"):
         with open(dst, "rb") as fh:
             played = mp3.info(fh.read())[0]
@@ -241,6 +181,7 @@ def effect(e, dst, tmp):
 def build(e, dst):
     with tempfile.TemporaryDirectory() as tmp:
         if e["kind"] == "voice":
-            voice(e, dst, tmp)
+            voice.build(e, dst, tmp)
         else:
             effect(e, dst, tmp)
+

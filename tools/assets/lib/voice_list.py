@@ -11,13 +11,3 @@ def write(manifest, out):
     with open(os.path.join(out, NAME), "w", encoding="utf-8", newline="\n") as fh:
         fh.write("".join(n + "\n" for n in names))
 
-
-def check(manifest, out):
-    """Problems with the list in `out`."""
-    want = sorted(e["name"] for e in manifest["assets"] if e["kind"] == "voice")
-    try:
-        with open(os.path.join(out, NAME), encoding="utf-8") as fh:
-            have = [ln for ln in fh.read().split("\n") if ln]
-    except OSError as x:
-        return ["%s: %s" % (NAME, x)]
-    return [] if have == want else ["%s does not list the manifest's voice lines" % NAME]
