@@ -391,6 +391,9 @@ int Runner::run() {
         }
     }
     sk::log("[runner] stopped after %.3f s (%llu frames)", clock_, d.getTotalFrames());
+    // The trace ends here: tearing the scene down stops its sounds and resets volumes, which
+    // is the runner closing, not the game doing anything after `quit`.
+    trace_.reset();
     shutdown();
     return exit_;
 }

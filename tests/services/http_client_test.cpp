@@ -159,9 +159,13 @@ TEST_F(HttpTest, RefusedConnectionsAndForbiddenSchemesFail) {
         // The TLS layer is in use: the plain-text answer fails the handshake.
         {"https to a server without TLS", plain.url("/", "https"), "SSL"},
     };
+    // None of these waits for a time-out, so a loaded machine gets generous ones: a TLS
+    // handshake slowed past a short total time-out would report "timed out" instead.
+    HttpClient::Options o = testOptions();
+    o.connectTimeoutMs = o.totalTimeoutMs = 8000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpClient client(testOptions());
+        HttpClient client(o);
         auto r = fetch(client, c.url);
         ASSERT_TRUE(r.has_value());
         EXPECT_FALSE(r->succeeded);

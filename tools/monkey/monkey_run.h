@@ -1,0 +1,36 @@
+// Plays one generated script on one screen with the runner program (headless, null renderer,
+// muted, its own data folder) and checks what it wrote: its exit code, sanitizer reports on
+// its error output, and the trace's impossible states (trace_check.h).
+#pragma once
+#include "tools/monkey/trace_check.h"
+
+#include <string>
+
+namespace monkey {
+
+/// Where a run starts: 0 the title screen (the launch), 1 to 7 that level (--level N).
+struct Run {
+    std::string runner;   ///< the bramblewick program
+    std::string workDir;  ///< a folder of its own for script, trace and data
+    int screen = 0;
+    unsigned seed = 1;
+    std::string script;
+    std::string assets;   ///< --assets: another asset folder (empty: the build's resources/)
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;  ///< the runner's error output
+    TraceReport report;
+    bool ok() const { return exitCode == 0 && report.faults.empty(); }
+    /// One line per problem (exit code, sanitizer report, trace fault).
+    std::string problems() const;
+};
+
+/// Runs and checks; the files stay in workDir for a failing run to be replayed.
+RunResult play(const Run& run, const LevelSounds& levelSounds);
+
+/// "title" or "level N".
+std::string screenName(int screen);
+
+}  // namespace monkey
