@@ -34,9 +34,10 @@ void writeFn(png_structp png, png_bytep in, png_size_t n) {
 void flushFn(png_structp) {}
 
 constexpr int kMaxSide = 16384;
-// 64 Mpx (256 MiB of RGBA): far above any picture the game ships, far below what a phone can
-// spare; a header asking for more is refused before anything is allocated.
-constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
+// 16 Mpx (64 MiB of RGBA, a 4096 x 4096 texture): far above any picture the game ships, and
+// what a phone can spare; a header asking for more is refused before anything is allocated.
+// (A 1-bit file packs 32 pixels of RGBA into each byte, so the file-size bound alone is not enough.)
+constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 // Deflate cannot pack more than 1032 bytes into one (a 258-byte match in two bits), so a file
 // whose rows could not fit in its own bytes at that ratio is lying about its size.
 constexpr uint64_t kMaxDeflateRatio = 1032;

@@ -115,18 +115,20 @@ TEST_F(SdlAudioTest, AFinishedSoundIsSeenAndItsIdNeverStopsTheChannelsNextSound)
 TEST_F(SdlAudioTest, APausedSoundDoesNotFinishUntilResumed) {
     SdlMixerAudio& a = open();
     ASSERT_TRUE(audio_);
-    SoundId id = a.playEffect("short.mp3", false);
+    // The long sound: a loaded machine may hold this thread for longer than the short one lasts
+    // between play and pause, and then there is nothing left to pause.
+    SoundId id = a.playEffect("long.mp3", false);
     a.pauseEffect(id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // over twice its length
-    a.update(0.4f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // longer than the sound
+    a.update(1.2f);
     EXPECT_TRUE(a.isEffectPlaying(id));
     a.resumeEffect(id);
     EXPECT_TRUE(framesUntil([&] { return !a.isEffectPlaying(id); }));
 
-    SoundId other = a.playEffect("short.mp3", false);
+    SoundId other = a.playEffect("long.mp3", false);
     a.pauseAllEffects();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    a.update(0.4f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    a.update(1.2f);
     EXPECT_TRUE(a.isEffectPlaying(other));
     a.resumeAllEffects();
     EXPECT_TRUE(framesUntil([&] { return !a.isEffectPlaying(other); }));
