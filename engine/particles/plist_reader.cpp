@@ -1,9 +1,9 @@
 #include "engine/particles/plist_reader.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <cstring>
 
 namespace sk {
@@ -53,7 +53,7 @@ std::optional<double> parsePlistNumber(const std::string& text) {
     if (b == e) return 0.0;
     if (*b == '+') ++b;  // from_chars takes no leading plus; the plist grammar allows one
     double v = 0;
-    auto [p, ec] = std::from_chars(b, e, v);
+    auto [p, ec] = fromChars(b, e, v);
     if (ec != std::errc() || p != e) return std::nullopt;
     return v;
 }

@@ -1,12 +1,14 @@
 #include "engine/services/key_value_store.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/trace.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@ const char* typeName(const KeyValueStore::Value& v) {
 
 std::string floatText(float f) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    auto r = toChars(buf, buf + sizeof buf, f);
     return std::string(buf, r.ptr);
 }
 
@@ -75,7 +77,9 @@ size_t unescape(std::string_view s, size_t from, size_t to, bool stopAtEquals, s
 template <class T>
 bool parseWhole(std::string_view s, T& out) {
     if (s.empty()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) r = fromChars(s.data(), s.data() + s.size(), out);
+    else r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
@@ -422,7 +426,15 @@ bool KeyValueStore::writeLocked() {
         ::close(dfd);
     }
     lastFlushed_ = bytes;
+    if (auto& listener = flushListener()) listener();
     return true;
+}
+
+void KeyValueStore::setFlushListener(std::function<void()> listener) { flushListener() = std::move(listener); }
+
+std::function<void()>& KeyValueStore::flushListener() {
+    static std::function<void()> listener;
+    return listener;
 }
 
 }  // namespace sk

@@ -33,6 +33,7 @@
 // (flush always writes everything).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -75,6 +76,9 @@ public:
     /// Drops every key in memory (the file changes at the next flush).
     void clear();
     const std::string& path() const { return path_; }
+    /// Called after every flush that wrote a file, by any store (the browser host copies the
+    /// writable folder to IndexedDB there); nullptr removes it.
+    static void setFlushListener(std::function<void()> listener);
 
     /// The file's bytes for these entries.
     static std::string encode(const Entries& entries);
@@ -90,6 +94,7 @@ private:
     void loadLocked();
     bool writeLocked();
     void set(const std::string& key, Value v);
+    static std::function<void()>& flushListener();
     const Value* find(const std::string& key);
 
     std::mutex mutex_;

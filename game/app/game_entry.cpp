@@ -42,6 +42,8 @@ void frame(float dt) {
     sk::host::pumpCallbacks();
     // Analytics replies (and any other HTTP reply) run between frames, on this thread.
     sk::HttpClient::get().dispatchReplies();
+    // Where there are no worker threads the preload decodes a few pictures per frame here.
+    PicturePreload::shared().step();
     sk::Director::get().mainLoop(dt);
 }
 

@@ -1,4 +1,6 @@
 #include "game/app/level_registry.h"
+#include "game/app/globals.h"
+#include "game/app/screen_conventions.h"
 
 #include "game/screens/level_placeholder.h"
 
@@ -94,6 +96,20 @@ sk::RefPtr<sk::Scene> levelScene(int level) {
     if (const auto& make = registered()[(size_t)level]) return make();
     if (const auto& make = built()[(size_t)level]) return make();
     return Level_placeholder::scene(level);
+}
+
+bool startLevel(int level) {
+    if (!inRange(level)) return false;
+    // WhichLevel first: the level's setting panel is built with the level and reads it.
+    const int before = WhichLevel;
+    WhichLevel = level;
+    auto scene = levelScene(level);
+    if (!scene) {
+        WhichLevel = before;
+        return false;
+    }
+    replaceWithFade(scene, 0.5f);
+    return true;
 }
 
 }  // namespace game

@@ -24,5 +24,8 @@ bool isLevelRegistered(int level);
 /// A new scene of level 1..7: the registered factory's, else the built level's, else the
 /// placeholder's; null for other numbers.
 sk::RefPtr<sk::Scene> levelScene(int level);
+/// Starts level 1..7 the way the level screen's redirect does (WhichLevel set, the level's scene
+/// in with the 0.5 s scene-change fade), as the hosts' "start at level N" does; false for others.
+bool startLevel(int level);
 
 }  // namespace game

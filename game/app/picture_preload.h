@@ -5,6 +5,11 @@
 // assets (quietly, through the asset source) and decode; everything that touches the engine (texture cache, logging, missing-asset
 // reports) happens on the engine thread in adopt(). A file the workers cannot read, or that does
 // not start like a PNG, is skipped and left to the cache's usual path, which reports it.
+//
+// Where the platform has no threads (a browser page without cross-origin isolation), the same
+// preload decodes a few pictures per frame on the engine thread instead: game::frame calls step()
+// before each frame, which decodes pictures until kStepBudgetMs have gone (at least one),
+// running() stays true until every picture is decoded or adopted, and adopt() decodes what is left.
 #pragma once
 #include "engine/render/image.h"
 
@@ -33,13 +38,19 @@ public:
     size_t adopt();
     /// Stops the workers between pictures and drops what they made.
     void cancel();
-    /// True while pictures of the batch are still being decoded.
-    bool running() const { return active_.load() > 0; }
+    /// True while pictures of the batch are still being decoded (by workers, or frame by frame).
+    bool running() const { return active_.load() > 0 || stepping_; }
     /// Pictures of the batch not yet handed to the texture cache.
     size_t pending() const { return names_.size(); }
+    /// Without worker threads: decodes the next few pictures (engine thread, once per frame).
+    /// With them it does nothing.
+    void step();
+    /// Time step() may take of a frame: a picture that starts within it is finished.
+    static constexpr double kStepBudgetMs = 6;
 
 private:
     void work();
+    void decode(size_t i);
     void join();
 
     std::vector<std::string> names_;
@@ -48,6 +59,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<unsigned> active_{0};  // workers not yet finished
     std::vector<std::thread> workers_;
+    bool stepping_ = false;  // decoding frame by frame on the engine thread
 };
 
 }  // namespace game

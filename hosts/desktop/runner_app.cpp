@@ -23,9 +23,7 @@
 #include "game/app/game_entry.h"
 
 #ifdef SK_RUNNER_HAS_LEVELS
-#include "game/app/globals.h"
 #include "game/app/level_registry.h"
-#include "game/app/screen_conventions.h"
 #endif
 
 #include <SDL2/SDL.h>
@@ -40,18 +38,7 @@ namespace runner {
 
 bool startLevel(int n) {
 #ifdef SK_RUNNER_HAS_LEVELS
-    if (n < 1 || n > 7) return false;
-    // What the level screen's Redirect_Level does once a site has set WhichLevel.
-    // WhichLevel first: the level's setting panel is built with the level and reads it.
-    const int before = WhichLevel;
-    WhichLevel = n;
-    auto scene = game::levelScene(n);
-    if (!scene) {
-        WhichLevel = before;
-        return false;
-    }
-    game::replaceWithFade(scene, 0.5f);
-    return true;
+    return game::startLevel(n);
 #else
     (void)n;
     return false;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 using namespace sk;
 namespace fs = std::filesystem;
@@ -20,7 +21,9 @@ namespace {
 struct AssetDir {
     fs::path dir;
     AssetDir() {
-        dir = fs::temp_directory_path() / ("skeleton_node_test_" + std::to_string(::getpid()));
+        // The process id alone is not unique where every process has the same one (wasm under node).
+        dir = fs::temp_directory_path() /
+              ("skeleton_node_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         for (const char* f : {"skel38.json", "skel38.atlas", "skel4.json", "skel4.atlas", "skel.png"})
             fs::copy_file(fs::path(SK_TEST_FIXTURES) / "skeleton" / f, dir / f, fs::copy_options::overwrite_existing);
