@@ -9,7 +9,8 @@
 // The same cold start is then timed reading the assets from the packed zip (as a phone reads its
 // package) against the folder, with the null renderer and with GLES2 on a headless EGL context
 // (created in the child before the host's entry, as a phone's GL view has its context first),
-// samples of the two sources interleaved; each figure names its renderer.
+// samples of the two sources interleaved; each figure names its renderer. The ratio is given of
+// the medians and of the fastest starts (the latter is less at the mercy of a busy machine).
 #include "bench/support/support.h"
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/files.h"
@@ -191,6 +192,9 @@ int main(int argc, char** argv) {
         skbench::figure(label + "folder_median", median(folder), "ms");
         skbench::figure(label + "zip_median", median(zip), "ms");
         skbench::figure(label + "zip_over_folder", median(zip) / median(folder), "x");
+        // The fastest start of each: on a busy machine, closer to the work than the median.
+        skbench::figure(label + "zip_over_folder_fastest",
+                        *std::min_element(zip.begin(), zip.end()) / *std::min_element(folder.begin(), folder.end()), "x");
     }
 #endif
     return 0;
