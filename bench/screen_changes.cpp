@@ -12,7 +12,7 @@
 // idle time they get there; every other frame runs back to back, which changes nothing else.
 #include "bench/support/support.h"
 #include "game/app/picture_preload.h"
-#include "game/screens/last_screen.h"
+#include "game/level_kit/last_screen.h"
 #include "hosts/desktop/frame_times.h"
 #include "hosts/desktop/runner_app.h"
 

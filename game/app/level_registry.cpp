@@ -11,32 +11,32 @@
 // The built levels, each found by its header and its source (a header alone is a level still
 // being written). Naming a level's scene here is what links its files into the runner, the
 // host's library and the tests alike.
-#if __has_include("game/levels/phase_1/phase_1.h") && __has_include("game/levels/phase_1/phase_1.cpp")
-#include "game/levels/phase_1/phase_1.h"
+#if __has_include("game/levels/level_1_garbage_boat/phase_1.h") && __has_include("game/levels/level_1_garbage_boat/phase_1.cpp")
+#include "game/levels/level_1_garbage_boat/phase_1.h"
 #define BRWK_LEVEL_1 phase_1
 #endif
-#if __has_include("game/levels/phase_2/phase_2.h") && __has_include("game/levels/phase_2/phase_2.cpp")
-#include "game/levels/phase_2/phase_2.h"
+#if __has_include("game/levels/level_2_water_tank_shower/phase_2.h") && __has_include("game/levels/level_2_water_tank_shower/phase_2.cpp")
+#include "game/levels/level_2_water_tank_shower/phase_2.h"
 #define BRWK_LEVEL_2 phase_2
 #endif
-#if __has_include("game/levels/View_3/View_3.h") && __has_include("game/levels/View_3/View_3.cpp")
-#include "game/levels/View_3/View_3.h"
+#if __has_include("game/levels/level_3_robot_dust_cleaning/View_3.h") && __has_include("game/levels/level_3_robot_dust_cleaning/View_3.cpp")
+#include "game/levels/level_3_robot_dust_cleaning/View_3.h"
 #define BRWK_LEVEL_3 View_3
 #endif
-#if __has_include("game/levels/New_Plant_View/New_Plant_View.h") && __has_include("game/levels/New_Plant_View/New_Plant_View.cpp")
-#include "game/levels/New_Plant_View/New_Plant_View.h"
+#if __has_include("game/levels/level_4_dig_plant_rain/New_Plant_View.h") && __has_include("game/levels/level_4_dig_plant_rain/New_Plant_View.cpp")
+#include "game/levels/level_4_dig_plant_rain/New_Plant_View.h"
 #define BRWK_LEVEL_4 New_Plant_View
 #endif
-#if __has_include("game/levels/phase_5/phase_5.h") && __has_include("game/levels/phase_5/phase_5.cpp")
-#include "game/levels/phase_5/phase_5.h"
+#if __has_include("game/levels/level_5_helicopter_building_cleaning/phase_5.h") && __has_include("game/levels/level_5_helicopter_building_cleaning/phase_5.cpp")
+#include "game/levels/level_5_helicopter_building_cleaning/phase_5.h"
 #define BRWK_LEVEL_5 phase_5
 #endif
-#if __has_include("game/levels/phase_6/phase_6.h") && __has_include("game/levels/phase_6/phase_6.cpp")
-#include "game/levels/phase_6/phase_6.h"
+#if __has_include("game/levels/level_6_tree_cutting/phase_6.h") && __has_include("game/levels/level_6_tree_cutting/phase_6.cpp")
+#include "game/levels/level_6_tree_cutting/phase_6.h"
 #define BRWK_LEVEL_6 phase_6
 #endif
-#if __has_include("game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h") && __has_include("game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.cpp")
-#include "game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h"
+#if __has_include("game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h") && __has_include("game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.cpp")
+#include "game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h"
 #define BRWK_LEVEL_7 Level7_Dirtcleaning
 #endif
 

@@ -1,5 +1,5 @@
 // Where the scenes of the seven levels come from. A level that exists is named in the table of
-// built levels in level_registry.cpp (found by game/levels/<class>/<class>.h and .cpp), so its
+// built levels in level_registry.cpp (found by game/levels/level_<n>_<theme>/<class>.h and .cpp), so its
 // files are linked into every program: the game is a static library, and a level registered only
 // from a static initializer in its own file would be dropped by the linker, since nothing else
 // names that file. registerLevel puts a factory in front of the built one (tests, tools). A level
@@ -7,6 +7,7 @@
 // panel's previous/next work before every level exists. The registry holds no scene.
 #pragma once
 #include "engine/scene/scene.h"
+#include "game/level_kit/level_navigation.h"
 
 #include <functional>
 
@@ -21,9 +22,8 @@ void registerLevel(int level, LevelFactory factory);
 bool hasBuiltLevel(int level);
 /// True when level 1..7 has a scene of its own (registered or built), not the placeholder.
 bool isLevelRegistered(int level);
-/// A new scene of level 1..7: the registered factory's, else the built level's, else the
-/// placeholder's; null for other numbers.
-sk::RefPtr<sk::Scene> levelScene(int level);
+// levelScene(level), a new scene of level 1..7, is declared with the level pieces' navigation
+// (game/level_kit/level_navigation.h) and defined in level_registry.cpp.
 /// Starts level 1..7 the way the level screen's redirect does (WhichLevel set, the level's scene
 /// in with the 0.5 s scene-change fade), as the hosts' "start at level N" does; false for others.
 bool startLevel(int level);

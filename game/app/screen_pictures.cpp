@@ -3,6 +3,7 @@
 #include "engine/scene/transition_mask.h"
 #include "game/app/picture_preload.h"
 #include "game/app/splash_screen.h"
+#include "game/screens/loading_picture.h"
 
 #include <array>
 

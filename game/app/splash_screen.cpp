@@ -12,9 +12,6 @@ using namespace sk::act;
 
 namespace {
 constexpr const char* kSplashPicture = "splash_tovanix.png";
-constexpr int kLoadingZ = 100000;
-constexpr float kLoadingShowDelay = 0.3f;
-constexpr float kLoadingSmallScreenScaleX = 1.2f;
 }  // namespace
 
 sk::RefPtr<SplashScreen> SplashScreen::create() {
@@ -45,20 +42,3 @@ void SplashScreen::RunMyScene(float) {
     game::PicturePreload::shared().adopt();
     game::replaceNow(Main_Screen::scene());
 }
-
-namespace game {
-
-sk::RefPtr<sk::Sprite> showLoadingPicture(sk::Layer* screen) {
-    auto picture = sk::Sprite::create(game::kLoadingPicture);
-    if (!picture) return nullptr;
-    picture->setPosition(atDesign(512, 384));
-    setDesignScale(picture.get());
-    screen->addChild(picture.get(), kLoadingZ);
-    picture->setVisible(false);
-    picture->setFlippedX(true);
-    picture->runAction(seq(delay(kLoadingShowDelay), show()));
-    if (isIphone) picture->setScaleX(POSX() * kLoadingSmallScreenScaleX);
-    return picture;
-}
-
-}  // namespace game

@@ -1,4 +1,4 @@
-#include "game/screens/last_screen.h"
+#include "game/level_kit/last_screen.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/random.h"

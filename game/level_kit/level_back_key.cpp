@@ -1,8 +1,8 @@
-#include "game/levels/level_back_key.h"
+#include "game/level_kit/level_back_key.h"
 
 #include "engine/runtime/director.h"
 #include "game/app/screen_conventions.h"
-#include "game/screens/level_screen.h"
+#include "game/level_kit/level_navigation.h"
 
 namespace game {
 
@@ -12,6 +12,6 @@ constexpr float kBackFade = 1.0f;
 
 void stopSoundsForBackKey() { sk::Director::get().audio().stopAllEffects(); }
 
-void fadeBackToLevelScreen() { replaceWithFade(Level_screen::scene(), kBackFade); }
+void fadeBackToLevelScreen() { replaceWithFade(levelScreenScene(), kBackFade); }
 
 }  // namespace game

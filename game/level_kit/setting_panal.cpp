@@ -1,14 +1,13 @@
-#include "game/screens/setting_panal.h"
+#include "game/level_kit/setting_panal.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/render_canvas.h"
 #include "game/app/globals.h"
-#include "game/app/level_registry.h"
 #include "game/app/screen_conventions.h"
+#include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
-#include "game/screens/level_screen.h"
 
 using namespace sk::act;
 using game::meanScale;
@@ -194,7 +193,7 @@ void SettingPanal::Menu() {
     menus_[HomeButton]->setEnabled(false);
     pop(MenuButton, 1.1f, 0.9f, 1.2f);
     state_ = 1;
-    game::replaceWithFade(Level_screen::scene(), kLevelFade);
+    game::replaceWithFade(game::levelScreenScene(), kLevelFade);
 }
 
 void SettingPanal::Prev() { changeLevel(-1, PrevButton); }

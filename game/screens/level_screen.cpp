@@ -6,14 +6,14 @@
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
-#include "game/app/level_registry.h"
 #include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
 #include "game/app/screen_pictures.h"
-#include "game/app/splash_screen.h"
 #include "game/kit/entry_effects.h"
 #include "game/kit/skeleton_sprite.h"
+#include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
+#include "game/screens/loading_picture.h"
 #include "game/screens/main_screen.h"
 
 #include <cstdio>
@@ -127,6 +127,7 @@ sk::RefPtr<Level_screen> Level_screen::create() {
 }
 
 sk::RefPtr<sk::Scene> Level_screen::scene() { return game::sceneWith<Level_screen>(); }
+sk::RefPtr<sk::Scene> game::levelScreenScene() { return Level_screen::scene(); }
 
 void Level_screen::Set_touch(float) { setTouchEnabled(true); }
 void Level_screen::keyPadTouch(float) { setKeypadEnabled(true); }

@@ -7,6 +7,7 @@
 #include "game/app/level_registry.h"
 #include "game/app/screen_conventions.h"
 #include "game/app/splash_screen.h"
+#include "game/screens/loading_picture.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/screens/level_placeholder.h"
 #include "game/screens/level_screen.h"

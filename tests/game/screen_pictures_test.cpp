@@ -10,7 +10,8 @@
 #include "game/app/picture_preload.h"
 #include "game/app/screen_pictures.h"
 #include "game/app/splash_screen.h"
-#include "game/screens/last_screen.h"
+#include "game/screens/loading_picture.h"
+#include "game/level_kit/last_screen.h"
 #include "game/screens/level_screen.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/math.h"
-#include "game/levels/View_3/View_3.h"
+#include "game/levels/level_3_robot_dust_cleaning/View_3.h"
 
 #include <optional>
 #include <string>

@@ -7,8 +7,8 @@
 #include "game/app/level_registry.h"
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
 
 #include <algorithm>
 

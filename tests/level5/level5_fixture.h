@@ -7,7 +7,7 @@
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/math.h"
 #include "game/app/screen_conventions.h"
-#include "game/levels/phase_5/phase_5.h"
+#include "game/levels/level_5_helicopter_building_cleaning/phase_5.h"
 
 #include <algorithm>
 #include <optional>

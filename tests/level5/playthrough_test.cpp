@@ -7,7 +7,7 @@
 #include "game/app/level_registry.h"
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/screens/setting_panal.h"
+#include "game/level_kit/setting_panal.h"
 
 namespace level5test {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/screen_conventions.h"
-#include "game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h"
+#include "game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h"
 
 #include <functional>
 #include <optional>

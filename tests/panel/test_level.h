@@ -16,8 +16,8 @@
 #include "game/app/screen_conventions.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/runtime/director.h"
 #include "engine/scene/transition.h"
 #include "game/app/globals.h"
-#include "game/screens/setting_panal.h"
+#include "game/level_kit/setting_panal.h"
 
 #include <gtest/gtest.h>
 

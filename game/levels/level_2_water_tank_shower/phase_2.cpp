@@ -1,5 +1,5 @@
 #include "game/app/screen_pictures.h"
-#include "game/levels/phase_2/phase_2.h"
+#include "game/levels/level_2_water_tank_shower/phase_2.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
@@ -8,9 +8,9 @@
 #include "game/app/screen_conventions.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
-#include "game/levels/level_back_key.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
+#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <cmath>

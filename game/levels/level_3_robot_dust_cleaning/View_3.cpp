@@ -1,5 +1,5 @@
 #include "game/app/screen_pictures.h"
-#include "game/levels/View_3/View_3.h"
+#include "game/levels/level_3_robot_dust_cleaning/View_3.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
@@ -15,9 +15,9 @@
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
-#include "game/levels/level_back_key.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
+#include "game/level_kit/level_back_key.h"
 
 #include <cmath>
 #include <cstdio>

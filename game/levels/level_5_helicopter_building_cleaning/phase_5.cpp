@@ -1,5 +1,5 @@
 #include "game/app/screen_pictures.h"
-#include "game/levels/phase_5/phase_5.h"
+#include "game/levels/level_5_helicopter_building_cleaning/phase_5.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
@@ -11,9 +11,9 @@
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
-#include "game/levels/level_back_key.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
+#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 #include "game/app/screen_pictures.h"
-#include "game/levels/phase_6/phase_6.h"
+#include "game/levels/level_6_tree_cutting/phase_6.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
@@ -11,9 +11,9 @@
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
-#include "game/levels/level_back_key.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
+#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 #include "game/app/screen_pictures.h"
-#include "game/levels/Level7_Dirtcleaning/Level7_Dirtcleaning.h"
+#include "game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
@@ -10,9 +10,9 @@
 #include "game/app/screen_conventions.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/particle_setup.h"
-#include "game/screens/last_screen.h"
-#include "game/screens/setting_panal.h"
-#include "game/levels/level_back_key.h"
+#include "game/level_kit/last_screen.h"
+#include "game/level_kit/setting_panal.h"
+#include "game/level_kit/level_back_key.h"
 
 #include <cstdio>
 #include <string>
