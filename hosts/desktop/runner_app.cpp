@@ -3,6 +3,7 @@
 #include "hosts/desktop/frame_times.h"
 #include "hosts/desktop/overlay.h"
 #include "hosts/desktop/replay.h"
+#include "hosts/desktop/replay_host_callback.h"
 #include "hosts/desktop/trace_file.h"
 
 #include "engine/audio/recording/recording_audio.h"
@@ -242,13 +243,7 @@ void Runner::handleReplay(const ReplayEvent& e) {
         break;
     case ReplayEvent::Background: background(true); break;
     case ReplayEvent::Foreground: background(false); break;
-    case ReplayEvent::Host:
-        sk::trace::emit("host.callback", "name=" + e.name + (e.arg.empty() && e.name != "ScaleMyView" ? "" : " arg=" + sk::trace::quote(e.arg)));
-        if (e.name == "ScaleMyView") sk::host::deliverScaleMyView(e.arg);
-        else if (e.name == "isAdColonyAdAvailable") sk::host::deliverAdAvailable();
-        else if (e.name == "AdColonyVideoShown") sk::host::deliverVideoShown();
-        else if (e.name == "saveShareCallback") sk::host::deliverShareDone();
-        break;
+    case ReplayEvent::Host: deliverHostCallback(e.name, e.arg); break;
     case ReplayEvent::Screenshot:
         if (!screenshot(e.name)) exit_ = 1;
         break;

@@ -1,6 +1,7 @@
 #include "hosts/web/web_host.h"
 #include "hosts/desktop/overlay.h"
 #include "hosts/desktop/replay.h"
+#include "hosts/desktop/replay_host_callback.h"
 #include "hosts/desktop/trace_file.h"
 
 #include "engine/audio/recording/recording_audio.h"
@@ -348,13 +349,7 @@ void Host::handleReplay(const runner::ReplayEvent& e) {
         break;
     case E::Background: background(true); break;
     case E::Foreground: background(false); break;
-    case E::Host:
-        sk::trace::emit("host.callback", "name=" + e.name + (e.arg.empty() && e.name != "ScaleMyView" ? "" : " arg=" + sk::trace::quote(e.arg)));
-        if (e.name == "ScaleMyView") sk::host::deliverScaleMyView(e.arg);
-        else if (e.name == "isAdColonyAdAvailable") sk::host::deliverAdAvailable();
-        else if (e.name == "AdColonyVideoShown") sk::host::deliverVideoShown();
-        else if (e.name == "saveShareCallback") sk::host::deliverShareDone();
-        break;
+    case E::Host: runner::deliverHostCallback(e.name, e.arg); break;
     case E::Screenshot:
         if (!screenshot(e.name)) exit_ = 1;
         break;
