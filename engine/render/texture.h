@@ -33,6 +33,10 @@ public:
     unsigned gpuGeneration = 0;
     unsigned gpuRevision = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
+    /// What of the uploaded pixels can show (picture_coverage.h); full and not opaque for
+    /// pixels that live on the GPU.
+    bool gpuOpaque = false;
+    float gpuVisible[4] = {0, 0, 1, 1};  ///< u0, v0, u1, v1
 
     /// Called with the handle when a texture that has one is destroyed (set by the backend).
     static void setGpuReleaseHook(std::function<void(unsigned handle, unsigned generation)> hook);

@@ -1,5 +1,6 @@
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/core/log.h"
+#include "engine/render/picture_coverage.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -268,6 +269,7 @@ void Gles2Renderer::applyState() {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
+    blendOn_ = true;
     blendKnown_ = false;
     applyProjection();
 }
@@ -350,6 +352,15 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
         src = &converted;
     }
     const Image& img = *src;
+    // What can show decides how it is drawn (see drawQuad and flush); a render target's pixels
+    // change on the GPU, so it is taken as all there and not opaque.
+    PictureCoverage cover;
+    if (!img.empty() && !t->flippedY) cover = measureCoverage(img);
+    t->gpuOpaque = cover.opaque;
+    t->gpuVisible[0] = cover.u0;
+    t->gpuVisible[1] = cover.v0;
+    t->gpuVisible[2] = cover.u1;
+    t->gpuVisible[3] = cover.v1;
     if (!img.empty()) {
         int w = img.width, h = img.height, m = maxTextureSize_;
         if (w > m || h > m) {
@@ -378,11 +389,25 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
     curTex_ = tex;
     curBlend_ = blend;
     curHandle_ = ensureTexture(tex);
+    // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
+    const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+    batchOpaque_ = tex->gpuOpaque && overwrites;
+    batchTrims_ = transparentAddsNothing(blend);
 }
 
 void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
+    // A picture's transparent margin adds nothing: the quad shrinks to what can show (software
+    // GL fills every pixel of a quad, and a full-screen layer is mostly margin).
+    Vertex trimmed[4];
+    if (batchTrims_) {
+        const float* c = curTex_->gpuVisible;
+        const int r = trimQuad(v, PictureCoverage{false, c[0], c[1], c[2], c[3]}, trimmed);
+        if (r < 0) return;
+        if (r > 0) v = trimmed;
+    }
+    for (int i = 0; i < 4; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
     if (vertCount_ + 4 > (int)verts_.size()) grow(4);
     if (indexed_) appendQuadIndices(indices_, (uint32_t)vertCount_, 1);
     if (!targets_.empty()) markChanged(v, 4);
@@ -412,6 +437,7 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
         appendQuadIndices(indices_, 0, vertCount_ / 4);
         indexed_ = true;
     }
+    for (int i = 0; i < vertexCount; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
     if (vertCount_ + vertexCount > (int)verts_.size()) grow(vertexCount);
     uint32_t base = (uint32_t)vertCount_;
     for (int i = 0; i < indexCount; ++i) indices_.push_back(base + idx[i]);
@@ -427,6 +453,11 @@ void Gles2Renderer::grow(int more) {
 
 void Gles2Renderer::flush() {
     if (vertCount_ == 0) return;
+    // Opaque texels at full alpha replace what is under them: blending would only cost time.
+    if (blendOn_ == batchOpaque_) {
+        batchOpaque_ ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+        blendOn_ = !batchOpaque_;
+    }
     if (!blendKnown_ || !(glBlend_ == curBlend_)) {
         glBlendFunc(glFactor(curBlend_.src), glFactor(curBlend_.dst));
         glBlend_ = curBlend_;

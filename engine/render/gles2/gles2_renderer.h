@@ -98,6 +98,9 @@ private:
     BlendFunc curBlend_ = kBlendNormal;
     BlendFunc glBlend_ = kBlendNormal;
     bool blendKnown_ = false;
+    bool blendOn_ = true;       // GL_BLEND as last set
+    bool batchOpaque_ = false;  // the run so far draws only opaque texels at full alpha: no blending needed
+    bool batchTrims_ = false;   // the run's quads may shrink to their picture's visible texels
 
     struct TargetFrame {
         RefPtr<RenderTarget> target;
