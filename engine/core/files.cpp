@@ -153,6 +153,13 @@ bool expectAsset(const std::string& name) {
     return false;
 }
 
+bool assetPartReady(const std::string& part) {
+    auto source = assetSource();
+    if (source->partPresent(part)) return true;
+    source->requestPart(part);
+    return false;
+}
+
 std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::string* why) {
     std::string problem;
     std::optional<std::vector<uint8_t>> data = readRegularFile(path, problem);
