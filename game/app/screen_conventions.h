@@ -18,6 +18,10 @@ class SkeletonNode;
 
 namespace game {
 
+/// The design-space terms every screen places its nodes with; a screen's file takes them all
+/// with `using namespace game::design;`.
+inline namespace design {
+
 /// Horizontal design factor: My_ScreenSize width over 1024 (landscape) or 768 (portrait).
 float POSX();
 /// Vertical design factor: My_ScreenSize height over 768 (landscape) or 1024 (portrait).
@@ -30,6 +34,8 @@ inline sk::Vec2 atDesign(float x, float y) { return {x * POSX(), y * POSY()}; }
 void setDesignScale(sk::Node* node, float f = 1.0f);
 /// Gives a node the mean scale times f.
 void setMeanScale(sk::Node* node, float f = 1.0f);
+
+}  // namespace design
 
 /// Horizontal squeeze every viewed screen sets at the end of its creation.
 constexpr float kViewSqueezeX = 0.8f;

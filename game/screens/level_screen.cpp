@@ -9,6 +9,7 @@
 #include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
 #include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/entry_effects.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/level_kit/level_navigation.h"
@@ -20,10 +21,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -121,19 +119,9 @@ bool hit(const sk::Node* n, Vec2 at) { return game::hitTest(n, at); }
 
 }  // namespace
 
-sk::RefPtr<Level_screen> Level_screen::create() {
-    sk::RefPtr<Level_screen> s(new Level_screen());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<Level_screen>;
 
-sk::RefPtr<sk::Scene> Level_screen::scene() { return game::sceneWith<Level_screen>(); }
 sk::RefPtr<sk::Scene> game::levelScreenScene() { return Level_screen::scene(); }
-
-void Level_screen::Set_touch(float) { setTouchEnabled(true); }
-void Level_screen::keyPadTouch(float) { setKeypadEnabled(true); }
-void Level_screen::start_keyback(float) { setKeypadEnabled(true); }
-void Level_screen::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void Level_screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool Level_screen::init() {
     is_last_screen = false;
@@ -141,10 +129,8 @@ bool Level_screen::init() {
     game::reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
-    setKeypadEnabled(false);
-    scheduleOnce(&Level_screen::keyPadTouch, kKeyBackDelay);
-    ScaleMyView_Init();
-    schedule(&Level_screen::ScaleMyView);
+    gateKeyBack(kKeyBackDelay);
+    followViewScale();
     scheduleOnce(&Level_screen::More_App, kMoreAppDelay);
     scheduleOnce(&Level_screen::Load_Full_Ads, kFullAdDelay);
 
@@ -156,11 +142,10 @@ bool Level_screen::init() {
     buildRobot();
     buildControls();
 
-    setScaleX(game::kViewSqueezeX);
     if (backdrop_) backdrop_->setScaleX(kBackdropStretchX);
 
     schedule(&Level_screen::random_animation, kRobotInterval);
-    scheduleOnce(&Level_screen::Set_touch, kTouchDelay);
+    gateTouch(kTouchDelay);
 
     pointerInterval_ = kPointerBase + static_cast<float>(sk::random32() % 3);
     schedule(&Level_screen::move_indi_parti, pointerInterval_);
@@ -340,7 +325,6 @@ void Level_screen::loading_screen() { game::showLoadingPicture(this); }
 void Level_screen::leave() {
     // A picked site is final: the back key's own timers must not switch it on again and start
     // a second scene change while the redirect waits.
-    unschedule(&Level_screen::keyPadTouch);
     unschedule(&Level_screen::start_keyback);
     setKeypadEnabled(false);
     setTouchEnabled(false);
@@ -426,7 +410,6 @@ void Level_screen::Redirect_Level(float) {
 
 void Level_screen::onKeyBackClicked() {
     sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&Level_screen::start_keyback, kKeyBackAgain);
+    gateKeyBack(kKeyBackAgain);
     game::replaceWithFade(Main_Screen::scene(), kTitleFade);
 }

@@ -3,9 +3,8 @@
 // screen. A site tap shows the loading picture and starts the level 1.0 s later; the screen
 // holds no progress (every level is open).
 #pragma once
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/base/screen_layer.h"
 
 #include <array>
 #include <vector>
@@ -16,17 +15,12 @@ class ParticleSystem;
 }  // namespace sk
 class SkeletonSprite;
 
-class Level_screen : public sk::Layer {
+class Level_screen : public game::ScreenLayer<Level_screen> {
 public:
-    static sk::RefPtr<Level_screen> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "Level_screen"; }
 
-    void Set_touch(float dt);
-    void keyPadTouch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
+    void Set_touch(float dt) { start_touch(dt); }
+    void keyPadTouch(float dt) { start_keyback(dt); }
     /// Starts level WhichLevel (1..7) with a 0.5 s fade; other values do nothing.
     void Redirect_Level(float dt);
     void loading_screen();
@@ -57,7 +51,7 @@ public:
     SkeletonSprite* rightHand() const { return rightHand_.get(); }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildSites();
     void buildRobot();
@@ -73,3 +67,6 @@ private:
     sk::RefPtr<sk::ParticleSystem> pointer_;
     float pointerInterval_ = 3;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<Level_screen>;

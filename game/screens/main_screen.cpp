@@ -12,16 +12,14 @@
 #include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
 #include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/entry_effects.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/level_screen.h"
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -99,17 +97,7 @@ std::vector<std::string> Main_Screen::pictures() {
     return names;
 }
 
-sk::RefPtr<Main_Screen> Main_Screen::create() {
-    sk::RefPtr<Main_Screen> s(new Main_Screen());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> Main_Screen::scene() { return game::sceneWith<Main_Screen>(); }
-
-void Main_Screen::setTouch(float) { setTouchEnabled(true); }
-void Main_Screen::keyPadTouch(float) { setKeypadEnabled(true); }
-void Main_Screen::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void Main_Screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<Main_Screen>;
 
 bool Main_Screen::init() {
     setKeypadEnabled(true);
@@ -118,10 +106,8 @@ bool Main_Screen::init() {
     game::reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
-    setKeypadEnabled(false);
-    scheduleOnce(&Main_Screen::keyPadTouch, kKeyBackDelay);
-    ScaleMyView_Init();
-    schedule(&Main_Screen::ScaleMyView);
+    gateKeyBack(kKeyBackDelay);
+    followViewScale();
 
     buildBackdrop();
     buildCharacters();
@@ -139,7 +125,6 @@ bool Main_Screen::init() {
         sk::Director::get().audio().setEffectsVolume(0.0f);
     }
 
-    setScaleX(game::kViewSqueezeX);
     if (backdrop_) backdrop_->setScaleX(kBackdropStretchX);
     return true;
 }

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_1_garbage_boat/phase_1.h"
 
 #include "engine/actions/vocabulary.h"
@@ -7,24 +6,19 @@
 #include "engine/runtime/director.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <cmath>
-#include <numbers>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -32,9 +26,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_1_collect_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 3.0f;
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr game::InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -196,39 +188,15 @@ bool strictlyArmed(float angle) { return angle > kArmedLow && angle < kArmedHigh
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_1> phase_1::create() {
-    sk::RefPtr<phase_1> s(new phase_1());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> phase_1::scene() { return game::sceneWith<phase_1>(); }
-
-void phase_1::start_touch(float) { setTouchEnabled(true); }
-void phase_1::start_keyback(float) { setKeypadEnabled(true); }
-void phase_1::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_1::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<phase_1>;
 
 bool phase_1::init() {
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_1::start_keyback, kKeyBackDelay);
-    setTouchEnabled(false);
-    scheduleOnce(&phase_1::start_touch, kTouchDelay);
-
-    game::reportScreen(this, kScreenName);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildObjects();
     buildBackdrop();
-
     scheduleUpdate();
-    ScaleMyView_Init();
-    schedule(&phase_1::ScaleMyView);
-
+    followViewScale();
     speakOpening();
-    setScaleX(game::kViewSqueezeX);
     return true;
 }
 
@@ -636,11 +604,4 @@ void phase_1::levelComplete() {
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 }
 
-void phase_1::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase1_last = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void phase_1::onKeyBackClicked() { game::levelBackKey(this, &phase_1::start_keyback, kKeyBackAgain); }
+void phase_1::last_screen_open() { openEndScreen(phase1_last, kEndScreenZ); }

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_2_water_tank_shower/phase_2.h"
 
 #include "engine/actions/vocabulary.h"
@@ -6,11 +5,9 @@
 #include "engine/runtime/director.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +17,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -31,9 +25,8 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_2_grow_plant";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 0.0f;  // touch comes on with the next frame
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+// Touch comes on with the next frame.
+constexpr game::InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kPushLock = 0.5f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -170,48 +163,22 @@ sk::RefPtr<sk::SkeletonNode> flyingButterfly(const Butterfly& b) {
 
 }  // namespace
 
-// --- creation ------------------------------------------------------------------------------------
+// --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_2> phase_2::create() {
-    sk::RefPtr<phase_2> s(new phase_2());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<phase_2>;
 
-sk::RefPtr<sk::Scene> phase_2::scene() { return game::sceneWith<phase_2>(); }
-
-void phase_2::start_touch(float) { setTouchEnabled(true); }
-void phase_2::start_keyback(float) { setKeypadEnabled(true); }
-void phase_2::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_2::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool phase_2::init() {
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_2::start_keyback, kKeyBackDelay);
-
-    game::reportScreen(this, kScreenName);
-
-    setTouchEnabled(false);
-    scheduleOnce(&phase_2::start_touch, kTouchDelay);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
-
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildBackdrop();
     buildGarden();
     buildTank();
-
-    schedule(&phase_2::ScaleMyView);
-    ScaleMyView_Init();
-
+    followViewScale();
     leverHint();
     speakOpening();
     buildButterflies();
-
     for (auto& s : backdrop_)
         if (s) s->setScaleX(kBackdropStretchX);
-    setScaleX(game::kViewSqueezeX);
     return true;
 }
 
@@ -639,11 +606,4 @@ void phase_2::ViewCompleted(float) {
     }
 }
 
-void phase_2::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase_2_last = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void phase_2::onKeyBackClicked() { game::levelBackKey(this, &phase_2::start_keyback, kKeyBackAgain); }
+void phase_2::last_screen_open() { openEndScreen(phase_2_last, kEndScreenZ); }

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_3_robot_dust_cleaning/View_3.h"
 
 #include "engine/actions/vocabulary.h"
@@ -9,15 +8,13 @@
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
 #include "game/kit/node_effects.h"
-#include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,10 +23,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -37,8 +31,8 @@ namespace {
 constexpr const char* kScreenName = "BRWK_View_3_cleaning_graden_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kKeyBackDelay = 1.5f;
-constexpr float kKeyBackAgain = 5.0f;
+// Touch is on from the start.
+constexpr game::InputDelays kInputDelays{.keyBack = 1.5f, .keyBackAgain = 5.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -179,6 +173,7 @@ constexpr Vec2 kCelebrationAt{512, 700};
 
 // --- backdrop ----------------------------------------------------------------------------------
 constexpr int kBackdropZ = 0;
+constexpr int kPanelZ = 1000000, kHintsZ = 100, kEndScreenZ = 10000;
 constexpr Vec2 kCentre{512, 384}, kSkyParticleAt{512, 500}, kBuildingAt{512, 381}, kFlowersFrontAt{905.484497f, 34.533249f};
 constexpr float kBackdropStretchX = 1.25f;
 constexpr int kFlowers = 86;
@@ -241,28 +236,16 @@ sk::RefPtr<sk::Sequence> armClicks(float wait, int n) {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<View_3> View_3::create() {
-    sk::RefPtr<View_3> s(new View_3());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> View_3::scene() { return game::sceneWith<View_3>(); }
+template class game::ScreenLayer<View_3>;
 
 void View_3::TouchOn(float) { setTouchEnabled(true); }
 void View_3::TouchOff() { setTouchEnabled(false); }
-void View_3::EnabledKeyBack(float) { setKeypadEnabled(true); }
-// The shared rule, negative ScalePixels included: taking s = ScalePixels / 100 as it is would
-// turn the whole level upside down under a banner at the top of the screen.
-void View_3::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void View_3::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool View_3::init() {
     door_busy = true;
-    setKeypadEnabled(false);
-    setTouchEnabled(true);
+    gateInput(kInputDelays);
 
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), 1000000);
+    addPanel(kPanelZ);
     setting = panel_;
 
     // Nothing of the screens before is needed here.
@@ -271,10 +254,9 @@ bool View_3::init() {
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
     demoClass::ZELPromotion_HideMoreButton();
 
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), 100);
+    addCelebration(kHintsZ);
     hints_ = HintAnimation::create();
-    if (hints_) addChild(hints_.get(), 100);
+    if (hints_) addChild(hints_.get(), kHintsZ);
 
     runAction(seq(delay(kOpeningWait), SoundAction::create(kOpening)));
 
@@ -302,12 +284,7 @@ bool View_3::init() {
     schedule(&View_3::Randomeeffct, randomeInterval());
 
     game::reportScreen(this, kScreenName);
-
-    schedule(&View_3::ScaleMyView);
-    scheduleOnce(&View_3::EnabledKeyBack, kKeyBackDelay);
-    ScaleMyView_Init();
-
-    setScaleX(game::kViewSqueezeX);
+    followViewScale();
     for (auto& s : stretched_)
         if (s) s->setScaleX(kBackdropStretchX * POSX());
     return true;
@@ -791,11 +768,4 @@ void View_3::view_complete() {
     sk::log("hello");
 }
 
-void View_3::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase3_last = end;
-    addChild(end.get(), 10000);
-}
-
-void View_3::onKeyBackClicked() { game::levelBackKey(this, &View_3::EnabledKeyBack, kKeyBackAgain); }
+void View_3::last_screen_open() { openEndScreen(phase3_last, kEndScreenZ); }

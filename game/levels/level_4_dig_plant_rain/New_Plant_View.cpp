@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_4_dig_plant_rain/New_Plant_View.h"
 
 #include "engine/actions/vocabulary.h"
@@ -7,12 +6,10 @@
 #include "engine/runtime/director.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,9 +18,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -31,9 +26,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__New_Plant_graow_View";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 3.0f;
-constexpr float kKeyBackDelay = 3.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr game::InputDelays kInputDelays{.touch = 3.0f, .keyBack = 3.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -284,41 +277,18 @@ bool inside(float v, float low, float high) { return v >= low && v <= high; }
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<New_Plant_View> New_Plant_View::create() {
-    sk::RefPtr<New_Plant_View> s(new New_Plant_View());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<New_Plant_View>;
 
-sk::RefPtr<sk::Scene> New_Plant_View::scene() { return game::sceneWith<New_Plant_View>(); }
-
-void New_Plant_View::start_touch(float) { setTouchEnabled(true); }
-void New_Plant_View::start_keyback(float) { setKeypadEnabled(true); }
-void New_Plant_View::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void New_Plant_View::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool New_Plant_View::init() {
-    game::reportScreen(this, kScreenName);
-
-    setKeypadEnabled(false);
-    scheduleOnce(&New_Plant_View::start_keyback, kKeyBackDelay);
-    schedule(&New_Plant_View::ScaleMyView);
-    ScaleMyView_Init();
-    setTouchEnabled(false);
-    scheduleOnce(&New_Plant_View::start_touch, kTouchDelay);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
+    followViewScale();
     hints_ = HintAnimation::create();
     if (hints_) addChild(hints_.get(), kOverlayZ);
-
     buildBackdrop();
     buildDecorations();
     buildObjects();
     speakOpening();
-
-    setScaleX(game::kViewSqueezeX);
     for (sk::Node* n : backdrop_)
         if (n) n->setScaleX(kBackdropStretchX);
     return true;
@@ -891,11 +861,4 @@ void New_Plant_View::StopRain() {
                   call([this] { pandacall(); })));
 }
 
-void New_Plant_View::pandacall() {
-    auto end = last_screen::create();
-    if (!end) return;
-    pandacl = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void New_Plant_View::onKeyBackClicked() { game::levelBackKey(this, &New_Plant_View::start_keyback, kKeyBackAgain); }
+void New_Plant_View::pandacall() { openEndScreen(pandacl, kEndScreenZ); }

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_5_helicopter_building_cleaning/phase_5.h"
 
 #include "engine/actions/vocabulary.h"
@@ -8,12 +7,10 @@
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <string>
@@ -21,10 +18,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -32,9 +26,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_5_building_clean";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 3.0f;
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr game::InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kGrabLock = 0.2f, kReleaseLock = 1.1f, kDoneLock = 2.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -196,39 +188,16 @@ sk::RefPtr<sk::RepeatForever> streak() {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_5> phase_5::create() {
-    sk::RefPtr<phase_5> s(new phase_5());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<phase_5>;
 
-sk::RefPtr<sk::Scene> phase_5::scene() { return game::sceneWith<phase_5>(); }
-
-void phase_5::start_touch(float) { setTouchEnabled(true); }
-void phase_5::start_keyback(float) { setKeypadEnabled(true); }
-void phase_5::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_5::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool phase_5::init() {
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_5::start_keyback, kKeyBackDelay);
-    setTouchEnabled(false);
-    scheduleOnce(&phase_5::start_touch, kTouchDelay);
-
-    game::reportScreen(this, kScreenName);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
-
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildObjects();
     buildBackdrop();
     robotEntry();
     speakOpening();
-
-    schedule(&phase_5::ScaleMyView);
-    ScaleMyView_Init();
-    setScaleX(game::kViewSqueezeX);
+    followViewScale();
     return true;
 }
 
@@ -703,14 +672,7 @@ void phase_5::stop_soundd(float) {
 
 // --- the end -----------------------------------------------------------------------------------
 
-void phase_5::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase5_last = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void phase_5::onKeyBackClicked() { game::levelBackKey(this, &phase_5::start_keyback, kKeyBackAgain); }
+void phase_5::last_screen_open() { openEndScreen(phase5_last, kEndScreenZ); }
 
 void phase_5::onExit() {
     // The helicopter's and the water's loops must not follow the child into the next screen.

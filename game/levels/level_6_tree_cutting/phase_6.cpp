@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_6_tree_cutting/phase_6.h"
 
 #include "engine/actions/vocabulary.h"
@@ -8,12 +7,10 @@
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,10 +19,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -33,9 +27,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_6_cutting_tree";
 
 // --- input gating and the opening (seconds) ----------------------------------------------------
-constexpr float kTouchDelay = 2.0f;
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr game::InputDelays kInputDelays{.touch = 2.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kEntryDelay = 0.5f;
 constexpr float kFirstArming = 4.0f;
 
@@ -240,28 +232,14 @@ sk::RefPtr<sk::RepeatForever> sway(float rest) {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_6> phase_6::create() {
-    sk::RefPtr<phase_6> s(new phase_6());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<phase_6>;
 
-sk::RefPtr<sk::Scene> phase_6::scene() { return game::sceneWith<phase_6>(); }
-
-void phase_6::TouchEnable(float) { setTouchEnabled(true); }
-void phase_6::KeyPadEnable(float) { setKeypadEnabled(true); }
-void phase_6::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_6::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool phase_6::init() {
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kCelebrationZ);
+    addPanel(kOverlayZ);
+    addCelebration(kCelebrationZ);
     phase_partiObj = celebration_;
-
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_6::TouchEnable, kTouchDelay);
+    gateInput(kInputDelays);
     scheduleOnce(&phase_6::EntrySound, kEntryDelay);
 
     // The backdrop goes first: most of the play objects share its z 0 and must draw over it.
@@ -270,10 +248,7 @@ bool phase_6::init() {
     schedule(&phase_6::RandomEXpresstion);
 
     game::reportScreen(this, kScreenName);
-    scheduleOnce(&phase_6::KeyPadEnable, kKeyBackDelay);
-    schedule(&phase_6::ScaleMyView);
-    ScaleMyView_Init();
-    setScaleX(game::kViewSqueezeX);
+    followViewScale();
     return true;
 }
 
@@ -664,12 +639,7 @@ void phase_6::phaseComplete(float) {
     scheduleOnce(&phase_6::last_screen_open, kEndScreenDelay);
 }
 
-void phase_6::last_screen_open(float) {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase6lst = end;
-    addChild(end.get(), kEndScreenZ);
-}
+void phase_6::last_screen_open(float) { openEndScreen(phase6lst, kEndScreenZ); }
 
 // --- the robot's expressions -----------------------------------------------------------------------
 
@@ -694,5 +664,3 @@ void phase_6::RandomEXpresstion(float) {
 }
 
 // --- back key ----------------------------------------------------------------------------------
-
-void phase_6::onKeyBackClicked() { game::levelBackKey(this, &phase_6::KeyPadEnable, kKeyBackAgain); }

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h"
 
 #include "engine/actions/vocabulary.h"
@@ -8,11 +7,9 @@
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <cstdio>
 #include <string>
@@ -20,10 +17,7 @@
 
 using namespace sk::act;
 
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -31,9 +25,8 @@ namespace {
 constexpr const char* kScreenName = "BRWK_Level7_Dirtcleaning";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 0.0f;  // touch comes on with the next frame
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+// Touch comes on with the next frame.
+constexpr game::InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -218,37 +211,17 @@ bool hitsVisible(sk::Node* item, sk::Node* area) {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<Level7_Dirtcleaning> Level7_Dirtcleaning::create() {
-    sk::RefPtr<Level7_Dirtcleaning> s(new Level7_Dirtcleaning());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<Level7_Dirtcleaning>;
 
-sk::RefPtr<sk::Scene> Level7_Dirtcleaning::scene() { return game::sceneWith<Level7_Dirtcleaning>(); }
-
-void Level7_Dirtcleaning::start_touch(float) { setTouchEnabled(true); }
-void Level7_Dirtcleaning::start_keyback(float) { setKeypadEnabled(true); }
-void Level7_Dirtcleaning::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void Level7_Dirtcleaning::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool Level7_Dirtcleaning::init() {
-    game::reportScreen(this, kScreenName);
-    setKeypadEnabled(false);
-    scheduleOnce(&Level7_Dirtcleaning::start_keyback, kKeyBackDelay);
-    schedule(&Level7_Dirtcleaning::ScaleMyView);
-    ScaleMyView_Init();
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
+    followViewScale();
 
     tag_counter = kFirstTag;
     // Each play starts its bin from the left: carried over from an earlier play, the offset
     // would drop the pieces past the bowl's rim after a couple of plays.
     p = 1;
-    setTouchEnabled(false);
-    scheduleOnce(&Level7_Dirtcleaning::start_touch, kTouchDelay);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
-
     speakOpening();
 
     buildBackdrop();
@@ -257,8 +230,6 @@ bool Level7_Dirtcleaning::init() {
     schedule(&Level7_Dirtcleaning::creategerms, kCreateEvery, sk::kRepeatForever, kFirstItem);
     scheduleUpdate();
     startArrowOverNet();
-
-    setScaleX(game::kViewSqueezeX);
     return true;
 }
 
@@ -723,11 +694,4 @@ void Level7_Dirtcleaning::check_levelcomplete(float) {
     unschedule(&Level7_Dirtcleaning::check_levelcomplete);
 }
 
-void Level7_Dirtcleaning::Lasescreenopen(float) {
-    auto end = last_screen::create();
-    if (!end) return;
-    lstscr = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void Level7_Dirtcleaning::onKeyBackClicked() { game::levelBackKey(this, &Level7_Dirtcleaning::start_keyback, kKeyBackAgain); }
+void Level7_Dirtcleaning::Lasescreenopen(float) { openEndScreen(lstscr, kEndScreenZ); }
