@@ -11,6 +11,7 @@
 #include "game/app/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/entry_effects.h"
+#include "game/kit/numbered_name.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
@@ -22,6 +23,7 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -100,18 +102,9 @@ struct HandPlace { const char* picture; const char* bone; Vec2 offset; float rot
 constexpr HandPlace kLeftHand{"view3_lefthand.png", "bone4", {-85, -80}, 8};
 constexpr HandPlace kRightHand{"view3_righthand.png", "bone5", {80, -80}, -10};
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, Vec2 anchor = {0.5f, 0.5f}) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setAnchorPoint(anchor);
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
+sk::RefPtr<sk::Sprite> anchoredSprite(const std::string& picture, Vec2 at, Vec2 anchor) {
+    auto s = designSprite(picture, at);
+    if (s) s->setAnchorPoint(anchor);
     return s;
 }
 
@@ -199,7 +192,7 @@ void Level_screen::buildSites() {
         sands_[i] = designSprite("sand.png", kSands[i]);
         if (sands_[i]) addChild(sands_[i].get(), kSandZ);
 
-        flowers_[i] = designSprite(numbered("Flower%d.png", i + 1), kFlowers[i], {0.5f, 0});
+        flowers_[i] = anchoredSprite(numbered("Flower%d.png", i + 1), kFlowers[i], {0.5f, 0});
         if (flowers_[i]) {
             addChild(flowers_[i].get(), kFlowerZ);
             const float first = i == 0 ? 3 : -3;
@@ -212,7 +205,7 @@ void Level_screen::buildSites() {
             dusts_[i]->runAction(forever(seq(delay(static_cast<float>(i + 1)), rotateTo(0.1f, -5), rotateTo(0.1f, 5))));
         }
 
-        trees_[i] = designSprite(numbered("p4_tree%d.png", i + 1), kTrees[i], kTreeAnchors[i]);
+        trees_[i] = anchoredSprite(numbered("p4_tree%d.png", i + 1), kTrees[i], kTreeAnchors[i]);
         if (trees_[i]) addChild(trees_[i].get(), kTreeZ);
     }
     if (trees_[4]) trees_[4]->setLocalZOrder(kFifthTreeZ);
@@ -223,17 +216,17 @@ void Level_screen::buildSites() {
     }
     if (trees_[3]) trees_[3]->runAction(forever(seq(rotateTo(0.5f, 10), rotateTo(0.5f, 0))));
 
-    building_ = designSprite("level_building.png", kBuildingAt, {0.5f, 0});
+    building_ = anchoredSprite("level_building.png", kBuildingAt, {0.5f, 0});
     if (building_) {
         addChild(building_.get(), 0);
         building_->runAction(pulse(1.015f, 1));
     }
-    bigTree_ = designSprite("phase6tree.png", kBigTreeAt, {0.5f, 0});
+    bigTree_ = anchoredSprite("phase6tree.png", kBigTreeAt, {0.5f, 0});
     if (bigTree_) {
         addChild(bigTree_.get(), 0);
         bigTree_->runAction(forever(seq(rotateTo(1, 1), rotateTo(1, -1))));
     }
-    pipe_ = designSprite("Levelphase7.png", kPipeAt, {0.5f, 0});
+    pipe_ = anchoredSprite("Levelphase7.png", kPipeAt, {0.5f, 0});
     if (pipe_) {
         addChild(pipe_.get(), 0);
         pipe_->runAction(pulse(1.015f, 1));

@@ -9,6 +9,8 @@
 #include "game/app/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,10 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::drawn;
+using game::Range;
+using game::unit;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -145,28 +151,10 @@ constexpr Ripple kRipples[] = {
     {"phase_1_water-up-part-4.png", {945, 358}, 90}, {"phase_1_water-up-part--3.png", {315, 390}, 0},
 };
 constexpr float kRippleRise = 10;
-struct Range { float low, high; };
 constexpr Range kRippleMove{1.0f, 2.0f}, kRippleFade{1.0f, 2.5f};
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
-float drawn(Range r) { return r.low + (r.high - r.low) * unit(); }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
 
 // The rings' loop: grow to full size, blink out, shrink away, blink back in.
 sk::RefPtr<sk::RepeatForever> ringLoop() {

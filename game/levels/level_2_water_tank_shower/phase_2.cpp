@@ -8,6 +8,7 @@
 #include "game/app/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
+#include "game/kit/numbered_name.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -136,20 +138,6 @@ constexpr float kTankBaseScaleX = 0.95f;
 constexpr Picture kPumpTop{"ph2_back_part.png", {107.0039f, 343}};
 
 // --- helpers -------------------------------------------------------------------------------------
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
 
 Vec2 showerHome() { return {kShowerHome.x * POSX() + kShowerHomeOffsetX, kShowerHome.y * POSY()}; }
 

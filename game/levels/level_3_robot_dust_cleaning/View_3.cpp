@@ -13,6 +13,8 @@
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
 #include "game/kit/node_effects.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
 
@@ -24,6 +26,10 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::drawn;
+using game::Range;
+using game::unit;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -32,7 +38,7 @@ constexpr const char* kScreenName = "BRWK_View_3_cleaning_graden_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
 // Touch is on from the start.
-constexpr game::InputDelays kInputDelays{.keyBack = 1.5f, .keyBackAgain = 5.0f};
+constexpr game::InputDelays kInputDelays{.touch = std::nullopt, .keyBack = 1.5f, .keyBackAgain = 5.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -177,7 +183,6 @@ constexpr int kPanelZ = 1000000, kHintsZ = 100, kEndScreenZ = 10000;
 constexpr Vec2 kCentre{512, 384}, kSkyParticleAt{512, 500}, kBuildingAt{512, 381}, kFlowersFrontAt{905.484497f, 34.533249f};
 constexpr float kBackdropStretchX = 1.25f;
 constexpr int kFlowers = 86;
-struct Range { float low, high; };
 constexpr Range kFlowerX{895.432556f, 1015.245117f}, kFlowerY{172.260925f, 324.985443f};
 constexpr float kFlowerScale = 0.3f, kFlowerScaleSpread = 0.2f, kFlowerSway = 10;
 constexpr Vec2 kFlowerAnchor{0.8f, 0};
@@ -197,25 +202,8 @@ constexpr Flight kBirds[] = {{{-150, 630}, 5, {1200, 680}, {-200, 660}, 0},
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
-float drawn(Range r) { return r.low + (r.high - r.low) * unit(); }
 float randomeInterval() { return 3 + 2 * unit(); }
 float eyeblinkInterval() { return static_cast<float>(sk::random32() % 3 + 5); }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
 
 sk::RefPtr<sk::Sprite> meanSprite(const std::string& picture, Vec2 at, float f = 1) {
     auto s = sk::Sprite::create(picture);

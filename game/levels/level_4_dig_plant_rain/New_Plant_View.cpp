@@ -10,6 +10,8 @@
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,8 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::unit;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -219,31 +223,9 @@ constexpr float kJetRestBase = 2;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-std::string numbered(const char* format, int a, int b) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, a, b);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
 
 Vec2 at(Vec2 design) { return atDesign(design.x, design.y); }
 Vec2 at(const Placed& p) { return {p.at.x * POSX() + p.dx, p.at.y * POSY() + p.dy}; }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 where) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(where);
-    game::setDesignScale(s.get());
-    return s;
-}
 
 sk::RefPtr<sk::ParticleSystem> stoppedParticles(const char* file, Vec2 where) {
     auto p = sk::ParticleSystem::create(file);
@@ -295,9 +277,9 @@ bool New_Plant_View::init() {
 }
 
 void New_Plant_View::buildBackdrop() {
-    auto sky = designSprite("Lvl4_sky.png", at(kCentre));
+    auto sky = scaledSpriteAt("Lvl4_sky.png", at(kCentre));
     if (sky) addChild(sky.get(), kGroundZ);
-    rainSky_ = designSprite("view4_rain_sky.png", at(kRainSkyAt));
+    rainSky_ = scaledSpriteAt("view4_rain_sky.png", at(kRainSkyAt));
     if (rainSky_) {
         rainSky_->setOpacity(0);
         addChild(rainSky_.get(), kGroundZ);
@@ -307,23 +289,23 @@ void New_Plant_View::buildBackdrop() {
         game::setDesignScale(sparkle.get());
         addChild(sparkle.get(), kSkyParticleZ);
     }
-    auto building = designSprite("Lvl4_building.png", at(kCentre));
+    auto building = scaledSpriteAt("Lvl4_building.png", at(kCentre));
     if (building) addChild(building.get(), kGroundZ);
-    auto front = designSprite("Lvl4_front-bg.png", at(kCentre));
+    auto front = scaledSpriteAt("Lvl4_front-bg.png", at(kCentre));
     if (front) addChild(front.get(), kGroundZ);
     backdrop_ = {sky.get(), rainSky_.get(), building.get(), front.get()};
 }
 
 void New_Plant_View::buildDecorations() {
     for (size_t i = 0; i < bushes_.size(); ++i) {
-        bushes_[i] = designSprite(kBushPicture, at(kBushAt[i]));
+        bushes_[i] = scaledSpriteAt(kBushPicture, at(kBushAt[i]));
         if (!bushes_[i]) continue;
         bushes_[i]->setAnchorPoint(kBushAnchor);
         addChild(bushes_[i].get(), kGroundZ);
         bushes_[i]->runAction(bushSway());
     }
     for (const Decoration& d : kDecorations) {
-        auto s = designSprite(d.picture, at(d.at));
+        auto s = scaledSpriteAt(d.picture, at(d.at));
         if (!s) continue;
         if (d.standing) s->setAnchorPoint(kPlantedAnchor);
         s->setFlippedX(d.flipped);
@@ -346,17 +328,17 @@ void New_Plant_View::buildDecorations() {
 }
 
 void New_Plant_View::buildObjects() {
-    soil_ = designSprite(kSoilPicture, at(kSoilAt));
+    soil_ = scaledSpriteAt(kSoilPicture, at(kSoilAt));
     if (soil_) addChild(soil_.get(), kGroundZ);
 
-    hole_ = designSprite(kHolePicture, at(kHoleAt));
+    hole_ = scaledSpriteAt(kHolePicture, at(kHoleAt));
     if (hole_) {
         game::setDesignScale(hole_.get(), kHoleFirst);
         hole_->setOpacity(0);
         addChild(hole_.get(), kGroundZ);
     }
 
-    shovel_ = designSprite(kShovelPicture, at(kShovelAt));
+    shovel_ = scaledSpriteAt(kShovelPicture, at(kShovelAt));
     if (shovel_) {
         addChild(shovel_.get(), kShovelZ);
         const Vec2 j{kShovelJiggle.x * POSX(), kShovelJiggle.y * POSY()};
@@ -367,19 +349,19 @@ void New_Plant_View::buildObjects() {
     if (digDust_) addChild(digDust_.get(), kDustZ);
 
     for (size_t i = 0; i < heaps_.size(); ++i) {
-        heaps_[i] = designSprite(kHeapPicture, at(kHeapAt[i]));
+        heaps_[i] = scaledSpriteAt(kHeapPicture, at(kHeapAt[i]));
         if (!heaps_[i]) continue;
         heaps_[i]->setOpacity(0);
         addChild(heaps_[i].get(), kGroundZ);
     }
     for (size_t i = 0; i < fills_.size(); ++i) {
-        fills_[i] = designSprite(numbered(kFillFormat, (int)i + 1), {kFillX * POSX(), kFillY * POSY() + kFillStep * (float)(i + 1)});
+        fills_[i] = scaledSpriteAt(numbered(kFillFormat, (int)i + 1), {kFillX * POSX(), kFillY * POSY() + kFillStep * (float)(i + 1)});
         if (!fills_[i]) continue;
         fills_[i]->setOpacity(0);
         addChild(fills_[i].get(), kFillZ);
     }
     for (size_t i = 0; i < saplings_.size(); ++i) {
-        saplings_[i] = designSprite(numbered(kSaplingFormat, (int)i + 1), at(kSaplingStart));
+        saplings_[i] = scaledSpriteAt(numbered(kSaplingFormat, (int)i + 1), at(kSaplingStart));
         if (!saplings_[i]) continue;
         saplings_[i]->setAnchorPoint(kSaplingAnchor);
         saplings_[i]->setOpacity(kOnGround);
@@ -398,7 +380,7 @@ void New_Plant_View::buildObjects() {
         addChild(rainbow_.get(), kRainbowZ);
     }
 
-    plantedTree_ = designSprite(numbered(kTreeFormat, 1, 1), {kPlantedAt.x * POSX(), kPlantedAt.y * POSY() - kPlantedDrop});
+    plantedTree_ = scaledSpriteAt(numbered(kTreeFormat, 1, 1), {kPlantedAt.x * POSX(), kPlantedAt.y * POSY() - kPlantedDrop});
     if (plantedTree_) {
         plantedTree_->setAnchorPoint(kPlantedAnchor);
         plantedTree_->setVisible(false);
@@ -417,29 +399,29 @@ void New_Plant_View::buildObjects() {
         if (rains_[i]) clouds_[i]->addChild(rains_[i].get(), kRainZ);
     }
 
-    shovelArrow_ = designSprite(kArrowPicture, at(kShovelArrowAt));
+    shovelArrow_ = scaledSpriteAt(kArrowPicture, at(kShovelArrowAt));
     if (shovelArrow_) {
         addChild(shovelArrow_.get(), kArrowZ);
         shovelArrow_->runAction(bounceBetween(kShovelArrowLow, kShovelArrowAt));
     }
     for (size_t i = 0; i < treeArrows_.size(); ++i) {
-        treeArrows_[i] = designSprite(kArrowPicture, at(kTreeArrowAt[i]));
+        treeArrows_[i] = scaledSpriteAt(kArrowPicture, at(kTreeArrowAt[i]));
         if (!treeArrows_[i]) continue;
         treeArrows_[i]->setVisible(false);
         addChild(treeArrows_[i].get(), kArrowZ);
     }
-    standupArrow_ = designSprite(kArrowPicture, at(kStandupArrowAt));
+    standupArrow_ = scaledSpriteAt(kArrowPicture, at(kStandupArrowAt));
     if (standupArrow_) {
         standupArrow_->setVisible(false);
         addChild(standupArrow_.get(), kArrowZ);
     }
-    sandArrow_ = designSprite(kArrowPicture, at(kSandArrowAt));
+    sandArrow_ = scaledSpriteAt(kArrowPicture, at(kSandArrowAt));
     if (sandArrow_) {
         sandArrow_->setFlippedX(true);
         sandArrow_->setVisible(false);
         addChild(sandArrow_.get(), kArrowZ);
     }
-    cloudArrow_ = designSprite(kArrowPicture, at(kCloudArrowAt));
+    cloudArrow_ = scaledSpriteAt(kArrowPicture, at(kCloudArrowAt));
     if (cloudArrow_) {
         cloudArrow_->setRotation(kCloudArrowRotation);
         cloudArrow_->setVisible(false);

@@ -10,6 +10,7 @@
 #include "game/app/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
+#include "game/kit/random_draws.h"
 #include "game/kit/skeleton_sprite.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::drawn;
+using game::Range;
+using game::unit;
 using sk::Vec2;
 
 namespace {
@@ -142,17 +146,8 @@ constexpr float kSkyParticleScale = 0.5f, kBackdropStretchX = 1.3f;
 // --- helpers -----------------------------------------------------------------------------------
 
 // u: a random value scaled into [0, 1) (the streaks) or [0, 1] (the bubbles).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
 float unitClosed() { return static_cast<float>(sk::random32() / 4294967295.0); }
 bool randomBit() { return (sk::random32() & 1u) != 0; }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, float f = 1.0f) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get(), f);
-    return s;
-}
 
 bool overlaps(const sk::Node* a, const sk::Node* b) {
     return a && b && game::boundingBoxOf(a).intersectsRect(game::boundingBoxOf(b));

@@ -10,6 +10,8 @@
 #include "game/app/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 #include "game/kit/skeleton_sprite.h"
 
 #include <algorithm>
@@ -20,6 +22,10 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::drawn;
+using game::Range;
+using game::unit;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -179,25 +185,9 @@ constexpr uint8_t kReady = 255, kUsed = 254;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
 
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
-    return s;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, float f = 1.0f) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get(), f);
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include "game/app/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
+#include "game/kit/numbered_name.h"
 
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 using namespace sk::act;
 
 using namespace game::design;
+using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -177,20 +179,6 @@ constexpr int kFlowFrames = 4;
 constexpr float kFramesRest = 0.2f;
 
 // --- helpers -----------------------------------------------------------------------------------
-
-std::string numbered(const char* format, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
 
 sk::RefPtr<sk::Sprite> addPicture(sk::Node* parent, const Picture& p) {
     auto s = designSprite(p.file, p.at);
