@@ -20,10 +20,8 @@
 
 #include <cstdio>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -108,7 +106,7 @@ sk::RefPtr<sk::Sprite> anchoredSprite(const std::string& picture, Vec2 at, Vec2 
     return s;
 }
 
-bool hit(const sk::Node* n, Vec2 at) { return game::hitTest(n, at); }
+bool hit(const sk::Node* n, Vec2 at) { return hitTest(n, at); }
 
 }  // namespace
 
@@ -119,7 +117,7 @@ sk::RefPtr<sk::Scene> game::levelScreenScene() { return Level_screen::scene(); }
 bool Level_screen::init() {
     is_last_screen = false;
 
-    game::reportScreen(this, kScreenName);
+    reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
     gateKeyBack(kKeyBackDelay);
@@ -149,7 +147,7 @@ void Level_screen::buildBackdrop() {
     backdrop_ = sk::SkeletonNode::create("bg.json", "bg.atlas", 1);
     if (backdrop_) {
         backdrop_->setPosition(atDesign(kBackdropAt.x, kBackdropAt.y));
-        game::setDesignScale(backdrop_.get());
+        setDesignScale(backdrop_.get());
         backdrop_->setAnimation(1, "Animation", true);
         backdrop_->setTimeScale(kSkeletonTimeScale);
         addChild(backdrop_.get(), 0);
@@ -167,12 +165,12 @@ void Level_screen::buildBackdrop() {
     }
     if (auto pipes = sk::ParticleSystem::create("Water_Pipe_Particle1.plist")) {
         pipes->setPosition(0, 0);
-        game::setMeanScale(pipes.get());
+        setMeanScale(pipes.get());
         addChild(pipes.get(), 0);
     }
     if (auto sky = sk::ParticleSystem::create("SkyParticle.plist")) {
         sky->setPosition(atDesign(kSkyAt.x, kSkyAt.y));
-        game::setDesignScale(sky.get());
+        setDesignScale(sky.get());
         addChild(sky.get(), kSkyZ);
     }
 }
@@ -237,7 +235,7 @@ void Level_screen::buildRobot() {
     robot_ = sk::SkeletonNode::create("robot front.json", "robot front.atlas", 1);
     if (!robot_) return;
     robot_->setPosition(atDesign(kRobotAt.x, kRobotAt.y));
-    game::setDesignScale(robot_.get(), kRobotScale);
+    setDesignScale(robot_.get(), kRobotScale);
     addChild(robot_.get(), kRobotZ);
     // Its one action: the slow move; a tap reaction adds a second for 1.5 s.
     robot_->runAction(forever(seq(moveTo(30, atDesign(kRobotLow.x, kRobotLow.y)),
@@ -310,10 +308,10 @@ void Level_screen::move_indi_parti(float) {
 
 void Level_screen::random_animation(float) {
     const auto& pair = kRobotIdle[sk::random32() % 4];
-    game::queueIdleAnimations(robot_.get(), 1, {pair[0], pair[1]});
+    queueIdleAnimations(robot_.get(), 1, {pair[0], pair[1]});
 }
 
-void Level_screen::loading_screen() { game::showLoadingPicture(this); }
+void Level_screen::loading_screen() { showLoadingPicture(this); }
 
 void Level_screen::leave() {
     // A picked site is final: the back key's own timers must not switch it on again and start
@@ -333,7 +331,7 @@ void Level_screen::go(const char* plist, Vec2 at, float scale) {
     }
     loading_screen();
     // The level is coming: its pictures decode while the loading picture is up.
-    game::PicturePreload::shared().start(game::levelPictures(WhichLevel));
+    PicturePreload::shared().start(levelPictures(WhichLevel));
     // Already pending after an earlier match of the same tap: neither doubled nor postponed.
     scheduleOnce(&Level_screen::Redirect_Level, kRedirectDelay);
 }
@@ -348,7 +346,7 @@ void Level_screen::pickSite(int level, sk::Node* site, float pulseTime, Vec2 bur
 }
 
 void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     auto& audio = sk::Director::get().audio();
     const float m = meanScale();
     auto above = [](const sk::Node* n) { return n->getPosition() + Vec2{0, kBurstAbove}; };
@@ -369,7 +367,7 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         audio.playEffect(kButtonClick);
         unscheduleAllCallbacks();
         home_->runAction(seq(backIn(scaleTo(0, 0)), backOut(scaleTo(0.5f, m))));
-        game::replaceWithFade(Main_Screen::scene(), kTitleFade);
+        replaceWithFade(Main_Screen::scene(), kTitleFade);
     } else if (hit(robot_.get(), at) && robot_->getNumberOfRunningActions() == 1) {
         robot_->setAnimation(1, "dust_clean", false);
         robot_->runAction(delay(kRobotReactGuard));
@@ -398,11 +396,11 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 void Level_screen::Redirect_Level(float) {
     if (WhichLevel < 1 || WhichLevel > 7) return;
     // The registry gives the placeholder for a level that is not built yet.
-    game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+    replaceWithFade(levelScene(WhichLevel), kLevelFade);
 }
 
 void Level_screen::onKeyBackClicked() {
     sk::Director::get().audio().stopAllEffects();
     gateKeyBack(kKeyBackAgain);
-    game::replaceWithFade(Main_Screen::scene(), kTitleFade);
+    replaceWithFade(Main_Screen::scene(), kTitleFade);
 }

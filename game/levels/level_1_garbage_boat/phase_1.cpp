@@ -18,13 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::drawn;
-using game::Range;
-using game::unit;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -32,7 +27,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_1_collect_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr game::InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
+constexpr InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -330,13 +325,13 @@ void phase_1::speakOpening() {
 
 void phase_1::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
 
-    if (game::hitTest(green_.get(), at) && green_->getOpacity() == kReady) pressGreen();
-    if (game::hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && !engineOn_) handleOn();
-    if (game::hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && engineOn_) handleOff();
-    if (game::hitTest(horn_.get(), at) && engineOn_ && horn_->getOpacity() == kReady) pullHorn();
-    if (game::hitTest(wheel_.get(), at) && engineOn_) {
+    if (hitTest(green_.get(), at) && green_->getOpacity() == kReady) pressGreen();
+    if (hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && !engineOn_) handleOn();
+    if (hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && engineOn_) handleOff();
+    if (hitTest(horn_.get(), at) && engineOn_ && horn_->getOpacity() == kReady) pullHorn();
+    if (hitTest(wheel_.get(), at) && engineOn_) {
         wheel_->stopAllActions();
         wheelHeld_ = true;
     }
@@ -463,7 +458,7 @@ void phase_1::onTouchesMoved(const std::vector<sk::Touch>& touches) {
         sk::Director::get().audio().playEffect(kWheelSound);
         scheduleOnce(&phase_1::unlockWheelSound, kWheelSoundLock);
     }
-    turnWheel(game::touchInLayer(this, touches));
+    turnWheel(touchInLayer(this, touches));
 }
 
 void phase_1::unlockWheelSound(float) { wheelSoundLock_ = false; }
@@ -535,12 +530,12 @@ void phase_1::creategarbage(float) {
 
 void phase_1::update(float) {
     if (!collector_) return;
-    const sk::Rect catcher = game::boundingBoxOf(collector_.get());
+    const sk::Rect catcher = boundingBoxOf(collector_.get());
     int caughtNow = 0;
     for (int tag = 0; tag <= garbageMade_; ++tag) {
         auto* piece = dynamic_cast<sk::Sprite*>(getChildByTag(tag));
         if (!piece || piece->getOpacity() != kReady) continue;
-        if (game::boundingBoxOf(piece).intersectsRect(catcher)) collect(piece, caughtNow++);
+        if (boundingBoxOf(piece).intersectsRect(catcher)) collect(piece, caughtNow++);
     }
     // At or past eight: two catches in one frame must still finish the level.
     if (garbageCollected_ >= kToComplete && garbageCollected_ < kCompleteMark) levelComplete();
@@ -588,7 +583,7 @@ void phase_1::levelComplete() {
         arm_->stopAllActions();
         arm_->runAction(skewTo(kArmBack, 0, 0));
     }
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 }
 

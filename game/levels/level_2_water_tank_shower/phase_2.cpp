@@ -16,10 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -28,7 +26,7 @@ constexpr const char* kScreenName = "BRWK__phase_2_grow_plant";
 
 // --- input gating (seconds) --------------------------------------------------------------------
 // Touch comes on with the next frame.
-constexpr game::InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
+constexpr InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kPushLock = 0.5f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -235,7 +233,7 @@ void phase_2::buildTank() {
         shower_->setAnchorPoint(kShowerAnchor);
         shower_->setPosition(showerHome());
         shower_->setRotation(kShowerRotation);
-        game::setDesignScale(shower_.get());
+        setDesignScale(shower_.get());
         addChild(shower_.get(), kShowerZ);
     }
 
@@ -249,18 +247,18 @@ void phase_2::buildTank() {
     water_probe_ = sk::Sprite::create("ph1_clock_p1.png");
     if (water_probe_) {
         water_probe_->setPosition(kParked);
-        game::setDesignScale(water_probe_.get(), kProbeScale);
+        setDesignScale(water_probe_.get(), kProbeScale);
         addChild(water_probe_.get(), kProbeZ);
     }
 
     lever_arrow_ = designSprite(kArrowPicture, kLeverArrowTop);
     if (lever_arrow_) {
-        game::setDesignScale(lever_arrow_.get(), kArrowScale);
+        setDesignScale(lever_arrow_.get(), kArrowScale);
         addChild(lever_arrow_.get(), kArrowZ);
     }
     shower_arrow_ = designSprite(kArrowPicture, kShowerArrowAt);
     if (shower_arrow_) {
-        game::setDesignScale(shower_arrow_.get(), kArrowScale);
+        setDesignScale(shower_arrow_.get(), kArrowScale);
         shower_arrow_->setOpacity(0);
         addChild(shower_arrow_.get(), kArrowZ);
     }
@@ -297,12 +295,12 @@ void phase_2::speakOpening() {
 // --- touches, in the order they are tested --------------------------------------------------------
 
 void phase_2::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     touch_point = at;
     touch_start = at;
     if (is_last_screen) return;
 
-    if (game::hitTest(lever_.get(), at)) {
+    if (hitTest(lever_.get(), at)) {
         lever_held = true;
         if (lever_arrow_) {
             lever_arrow_->setVisible(false);
@@ -310,7 +308,7 @@ void phase_2::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         }
         return;
     }
-    if (game::hitTest(shower_.get(), at)) grabShower();
+    if (hitTest(shower_.get(), at)) grabShower();
 }
 
 void phase_2::grabShower() {
@@ -331,7 +329,7 @@ void phase_2::grabShower() {
 }
 
 void phase_2::onTouchesMoved(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     touch_point = at;
     // The end screen takes the level's touches: a shower still held stays where it is.
     if (!shower_held || is_last_screen) return;
@@ -361,13 +359,13 @@ void phase_2::dragShower(Vec2 at) {
 }
 
 void phase_2::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     endTouch(!is_last_screen);
 }
 
 // A cancelled touch (the app going to the background) lets go of what it held but pushes nothing.
 void phase_2::onTouchesCancelled(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     endTouch(false);
 }
 
@@ -527,11 +525,11 @@ void phase_2::ShowerMove(float) {
 
 void phase_2::GrowPlants(float) {
     if (!water_probe_) return;
-    const sk::Rect probe = game::boundingBoxOf(water_probe_.get());
+    const sk::Rect probe = boundingBoxOf(water_probe_.get());
     int burstsAsked = 0;
     for (int i = 0; i < kPlants; ++i) {
         sk::Sprite* plant = plants_[(size_t)i].get();
-        if (!plant || !game::boundingBoxOf(plant).intersectsRect(probe)) continue;
+        if (!plant || !boundingBoxOf(plant).intersectsRect(probe)) continue;
         int& g = growth[(size_t)i];
         if (g <= kLastPicture - 1) {
             ++g;
@@ -565,7 +563,7 @@ void phase_2::ViewCompleted(float) {
     }
     completed = true;
     if (celebration_ && plants_[0]) celebration_->ResetParticle(true, plants_[0]->getPosition(), kCelebrationDelay);
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 
     // The shower is let go; its watering ticks end with it, so no drain sound talks over the

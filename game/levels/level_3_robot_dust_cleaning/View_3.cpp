@@ -23,13 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::drawn;
-using game::Range;
-using game::unit;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -38,7 +33,7 @@ constexpr const char* kScreenName = "BRWK_View_3_cleaning_graden_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
 // Touch is on from the start.
-constexpr game::InputDelays kInputDelays{.touch = std::nullopt, .keyBack = 1.5f, .keyBackAgain = 5.0f};
+constexpr InputDelays kInputDelays{.touch = std::nullopt, .keyBack = 1.5f, .keyBackAgain = 5.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -209,7 +204,7 @@ sk::RefPtr<sk::Sprite> meanSprite(const std::string& picture, Vec2 at, float f =
     auto s = sk::Sprite::create(picture);
     if (!s) return nullptr;
     s->setPosition(atDesign(at.x, at.y));
-    game::setMeanScale(s.get(), f);
+    setMeanScale(s.get(), f);
     return s;
 }
 
@@ -271,7 +266,7 @@ bool View_3::init() {
     // The second draw replaces the interval of the first.
     schedule(&View_3::Randomeeffct, randomeInterval());
 
-    game::reportScreen(this, kScreenName);
+    reportScreen(this, kScreenName);
     followViewScale();
     for (auto& s : stretched_)
         if (s) s->setScaleX(kBackdropStretchX * POSX());
@@ -361,7 +356,7 @@ void View_3::buildRobot() {
     robot_ = sk::SkeletonNode::create(kRobotJson, kRobotAtlas, kRobotLoaderScale);
     if (!robot_) return;
     robot_->setPosition(atDesign(kRobotAt.x, kRobotAt.y));
-    game::setDesignScale(robot_.get());
+    setDesignScale(robot_.get());
     robot_->setAnimation(0, kIdle, true);
     robot_->setTimeScale(kRobotIdleSpeed);
     addChild(robot_.get(), kRobotZ);
@@ -402,7 +397,7 @@ void View_3::buildArm(bool left) {
 
     auto claw = designSprite(t.claw, t.clawHome);
     if (!claw) return;
-    game::setDesignScale(claw.get(), kClawScale);
+    setDesignScale(claw.get(), kClawScale);
     addChild(claw.get(), kClawZ);
     (left ? leftClaw_ : rightClaw_) = claw;
     if (auto finger = sk::Sprite::create(t.finger.picture)) {
@@ -464,29 +459,29 @@ void View_3::buildAreas() {
 // --- touches -----------------------------------------------------------------------------------
 
 void View_3::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     if (is_last_screen) return;
     const Vec2 at = touch_point;
     for (int i = 1; i <= kDusts; ++i) {
         sk::Sprite* d = dust(i);
         // Only a piece still on the ground answers: a tap on the old place of one already inside
         // would bring a copy back out, and during the cleaning would stop the level for good.
-        if (game::hitTest(dustArea(i), at) && d && d->getNumberOfRunningActions() == 0 && !dust_busy &&
+        if (hitTest(dustArea(i), at) && d && d->getNumberOfRunningActions() == 0 && !dust_busy &&
             dust_state[(size_t)i - 1] == kOnGround) {
             pick(i, at);
             return;
         }
-        if (game::hitTest(doorArea_.get(), at) && dust_state[(size_t)i - 1] == kPicked && !door_busy) {
+        if (hitTest(doorArea_.get(), at) && dust_state[(size_t)i - 1] == kPicked && !door_busy) {
             put(i, at);
             return;
         }
     }
 }
 
-void View_3::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = game::touchInLayer(this, touches); }
+void View_3::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = touchInLayer(this, touches); }
 
 void View_3::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     sk::log("\n%1f*POSX,%1f*POSY", touch_point.x, touch_point.y);
 }
 
@@ -720,7 +715,7 @@ void View_3::Appricition(float) {
 }
 
 void View_3::durt_remoe_hint(float) {
-    if (handHint_) game::setMeanScale(handHint_.get(), kHandHintScale);
+    if (handHint_) setMeanScale(handHint_.get(), kHandHintScale);
 }
 void View_3::remove_durt_menage(float) { door_busy = false; }
 void View_3::mange_durt_touch(float) { dust_busy = false; }
@@ -750,7 +745,7 @@ void View_3::view_complete() {
     for (int& s : dust_state) s = kDone;
     if (auto* panel = dynamic_cast<SettingPanal*>(setting.get())) panel->zoom_next();
     if (celebration_) celebration_->ResetParticle(true, atDesign(kCelebrationAt.x, kCelebrationAt.y), kCelebrationDelay);
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kEndWait),
                   call([this] { last_screen_open(); })));
     sk::log("hello");

@@ -18,11 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::unit;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -30,7 +27,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__New_Plant_graow_View";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr game::InputDelays kInputDelays{.touch = 3.0f, .keyBack = 3.0f, .keyBackAgain = 3.0f};
+constexpr InputDelays kInputDelays{.touch = 3.0f, .keyBack = 3.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -286,7 +283,7 @@ void New_Plant_View::buildBackdrop() {
     }
     if (auto sparkle = sk::ParticleSystem::create("SkyParticle.plist")) {
         sparkle->setPosition(at(kSkyParticleAt));
-        game::setDesignScale(sparkle.get());
+        setDesignScale(sparkle.get());
         addChild(sparkle.get(), kSkyParticleZ);
     }
     auto building = scaledSpriteAt("Lvl4_building.png", at(kCentre));
@@ -333,7 +330,7 @@ void New_Plant_View::buildObjects() {
 
     hole_ = scaledSpriteAt(kHolePicture, at(kHoleAt));
     if (hole_) {
-        game::setDesignScale(hole_.get(), kHoleFirst);
+        setDesignScale(hole_.get(), kHoleFirst);
         hole_->setOpacity(0);
         addChild(hole_.get(), kGroundZ);
     }
@@ -376,7 +373,7 @@ void New_Plant_View::buildObjects() {
         rainbow_->setBarChangeRate({1, 0});
         rainbow_->setPercentage(0);
         rainbow_->setPosition(at(kRainbowAt));
-        game::setDesignScale(rainbow_.get());
+        setDesignScale(rainbow_.get());
         addChild(rainbow_.get(), kRainbowZ);
     }
 
@@ -391,7 +388,7 @@ void New_Plant_View::buildObjects() {
         clouds_[i] = sk::SkeletonNode::create(kCloudJson, kCloudAtlas, 1);
         if (!clouds_[i]) continue;
         clouds_[i]->setPosition(at(kCloudStart[i]));
-        game::setDesignScale(clouds_[i].get());
+        setDesignScale(clouds_[i].get());
         clouds_[i]->setAnimation(0, kCloudIdle, true);
         clouds_[i]->setOpacity(kDry);
         addChild(clouds_[i].get(), kCloudZ);
@@ -440,11 +437,11 @@ void New_Plant_View::speakOpening() {
 
 void New_Plant_View::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     const Vec2 p = touch_point;
 
     wiggleBushes(p);
-    if (plantedTree_ && plantedTree_->isVisible() && game::hitTest(plantedTree_.get(), p))
+    if (plantedTree_ && plantedTree_->isVisible() && hitTest(plantedTree_.get(), p))
         plantedTree_->runAction(wiggle(kTreeWiggle));
     if (tapShovel(p)) return;
     takeSomething(p);
@@ -453,14 +450,14 @@ void New_Plant_View::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 
 void New_Plant_View::wiggleBushes(Vec2 p) {
     for (size_t i = 0; i < bushes_.size(); ++i) {
-        if (!game::hitTest(bushes_[i].get(), p)) continue;
+        if (!hitTest(bushes_[i].get(), p)) continue;
         bushes_[i]->runAction(wiggle(kBushWiggle));
         if (leaves_[i]) leaves_[i]->resetSystem();
     }
 }
 
 bool New_Plant_View::tapShovel(Vec2 p) {
-    if (!game::hitTest(shovel_.get(), p) || dig_count > 3) return false;
+    if (!hitTest(shovel_.get(), p) || dig_count > 3) return false;
     if (dig_count == 3) {
         // The shovel is on its way out after the third stroke (it can still be reached for
         // 0.3 s once touch is back): the tap counts, but must neither stop it where it is
@@ -556,16 +553,16 @@ void New_Plant_View::takeSomething(Vec2 p) {
     // overlap, and taking two at once would leave the one not dragged in its carried state.
     for (int k = 3; k >= 1; --k) {
         sk::Sprite* s = saplings_[(size_t)k - 1].get();
-        if (s && game::hitTest(s, p) && s->getNumberOfRunningActions() == 0 && s->getOpacity() == kOnGround) {
+        if (s && hitTest(s, p) && s->getNumberOfRunningActions() == 0 && s->getOpacity() == kOnGround) {
             pickUpSapling(k);
             return;
         }
-        if (s && game::hitTest(s, p) && s->getOpacity() == kInHole) {
+        if (s && hitTest(s, p) && s->getOpacity() == kInHole) {
             takeLyingSapling(k);
             return;
         }
         sk::Sprite* heap = heaps_[(size_t)k - 1].get();
-        if (heap && !heapFilled_[(size_t)k - 1] && game::hitTest(heap, p) && plantedTree_ && plantedTree_->isVisible()) {
+        if (heap && !heapFilled_[(size_t)k - 1] && hitTest(heap, p) && plantedTree_ && plantedTree_->isVisible()) {
             takeHeap(k);
             return;
         }
@@ -611,7 +608,7 @@ void New_Plant_View::tapClouds(Vec2 p) {
     auto& audio = sk::Director::get().audio();
     for (size_t i = 0; i < clouds_.size(); ++i) {
         sk::SkeletonNode* c = clouds_[i].get();
-        if (!c || !game::hitTest(c, p) || c->getOpacity() != kDry) continue;
+        if (!c || !hitTest(c, p) || c->getOpacity() != kDry) continue;
         audio.playEffect(kTap);
         if (rains_[i]) rains_[i]->resetSystem();
         c->setOpacity(kWet);
@@ -625,7 +622,7 @@ void New_Plant_View::tapClouds(Vec2 p) {
 // --- touch moved -------------------------------------------------------------------------------
 
 void New_Plant_View::onTouchesMoved(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     const Vec2 p = touch_point;
     sk::Sprite* s = selected_tree > 0 ? saplings_[(size_t)selected_tree - 1].get() : nullptr;
     if (s && s->getOpacity() == kOnGround) carrySapling(selected_tree, p);
@@ -637,7 +634,7 @@ void New_Plant_View::carrySapling(int k, Vec2 p) {
     if (panel_) panel_->hideSettingPanal();
     sk::Sprite* s = saplings_[(size_t)k - 1].get();
     s->setPosition(p + Vec2{kCarryLift.x, kCarryLift.y * POSY()});
-    if (game::boundingBoxOf(s).intersectsRect(kSaplingSpot)) putSaplingInHole(k);
+    if (boundingBoxOf(s).intersectsRect(kSaplingSpot)) putSaplingInHole(k);
 }
 
 void New_Plant_View::putSaplingInHole(int k) {
@@ -677,7 +674,7 @@ float New_Plant_View::changingAngleAccordingToCoordinateSystem(Vec2, Vec2, float
 void New_Plant_View::turnSapling(int k, Vec2 p) {
     if (panel_) panel_->hideSettingPanal();
     sk::Sprite* s = saplings_[(size_t)k - 1].get();
-    if (!game::hitTest(s, p)) return;
+    if (!hitTest(s, p)) return;
     const Vec2 d = p - s->getPosition();
     const float bearing = changingAngleAccordingToCoordinateSystem(p, s->getPosition(), std::atan2(d.x, d.y) * kDegrees);
     if (inside(bearing, kIdleFrom, kIdleTo)) return;
@@ -725,7 +722,7 @@ void New_Plant_View::carryHeap(int h, Vec2 p) {
     if (panel_) panel_->hideSettingPanal();
     sk::Sprite* heap = heaps_[(size_t)h - 1].get();
     heap->setPosition(p + Vec2{kCarryLift.x, kCarryLift.y * POSY()});
-    if (game::boundingBoxOf(heap).intersectsRect(kHeapSpot)) putHeapInHole(h);
+    if (boundingBoxOf(heap).intersectsRect(kHeapSpot)) putHeapInHole(h);
 }
 
 void New_Plant_View::putHeapInHole(int h) {
@@ -774,9 +771,9 @@ void New_Plant_View::storm() {
 
 // --- touch ended -------------------------------------------------------------------------------
 
-void New_Plant_View::onTouchesEnded(const std::vector<sk::Touch>& touches) { touchEnded(game::touchInLayer(this, touches)); }
+void New_Plant_View::onTouchesEnded(const std::vector<sk::Touch>& touches) { touchEnded(touchInLayer(this, touches)); }
 // A touch the system takes away ends like a release: whatever is carried goes home.
-void New_Plant_View::onTouchesCancelled(const std::vector<sk::Touch>& touches) { touchEnded(game::touchInLayer(this, touches)); }
+void New_Plant_View::onTouchesCancelled(const std::vector<sk::Touch>& touches) { touchEnded(touchInLayer(this, touches)); }
 
 void New_Plant_View::touchEnded(Vec2 p) {
     touch_point = p;
@@ -838,7 +835,7 @@ void New_Plant_View::StopRain() {
         clouds_[i]->runAction(seq(delay(kCloudsBackWait), moveTo(kCloudsBackTime, at(kCloudStart[i]))));
     }
     if (rainSky_) rainSky_->runAction(seq(delay(kSkyClearWait), fadeTo(kSkyClearTime, 0)));
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kLastRest),
                   call([this] { pandacall(); })));
 }

@@ -17,12 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::drawn;
-using game::Range;
-using game::unit;
 using sk::Vec2;
 
 namespace {
@@ -30,7 +26,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_5_building_clean";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr game::InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
+constexpr InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kGrabLock = 0.2f, kReleaseLock = 1.1f, kDoneLock = 2.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -150,7 +146,7 @@ float unitClosed() { return static_cast<float>(sk::random32() / 4294967295.0); }
 bool randomBit() { return (sk::random32() & 1u) != 0; }
 
 bool overlaps(const sk::Node* a, const sk::Node* b) {
-    return a && b && game::boundingBoxOf(a).intersectsRect(game::boundingBoxOf(b));
+    return a && b && boundingBoxOf(a).intersectsRect(boundingBoxOf(b));
 }
 
 // Whether some hand point puts the towel probe over the dirt area and the wipe probe over the
@@ -258,7 +254,7 @@ void phase_5::buildObjects() {
     robot_ = sk::SkeletonNode::create("Back Robot.json", "Back Robot.atlas", 1);
     if (robot_) {
         robot_->setPosition(atDesign(kRobotStart.x, kRobotStart.y));
-        game::setDesignScale(robot_.get(), kRobotScale);
+        setDesignScale(robot_.get(), kRobotScale);
         robot_->setAnimation(0, "Idle", true);
         addChild(robot_.get(), kRobotZ);
     }
@@ -266,7 +262,7 @@ void phase_5::buildObjects() {
     heli_ = sk::SkeletonNode::create("helicopter.json", "helicopter.atlas", 1);
     if (heli_) {
         heli_->setPosition(atDesign(kHeliStart.x, kHeliStart.y));
-        game::setDesignScale(heli_.get());
+        setDesignScale(heli_.get());
         heli_->setAnimation(0, "helicopter", true);
         heli_->setTimeScale(kHeliTimeScale);
         addChild(heli_.get(), kHeliZ);
@@ -287,7 +283,7 @@ void phase_5::buildObjects() {
         drops_[i] = sk::Sprite::create(kDropPicture);
         if (!drops_[i]) continue;
         if (i < std::size(kDropsAt)) drops_[i]->setPosition(atDesign(kDropsAt[i].x, kDropsAt[i].y));
-        game::setDesignScale(drops_[i].get());
+        setDesignScale(drops_[i].get());
         drops_[i]->setVisible(false);
         addChild(drops_[i].get(), kDropZ);
     }
@@ -304,11 +300,11 @@ void phase_5::buildObjects() {
     // The glass is done at 60 wiped markers of 72, taken as a share of the markers the towel can
     // reach over the dirt (not all of them can be), rounded up.
     if (dirtArea_ && towelProbe_ && wipeProbe_) {
-        const sk::Rect dirt = game::boundingBoxOf(dirtArea_.get());
-        const sk::Size towel = game::boundingBoxOf(towelProbe_.get()).size, wipe = game::boundingBoxOf(wipeProbe_.get()).size;
+        const sk::Rect dirt = boundingBoxOf(dirtArea_.get());
+        const sk::Size towel = boundingBoxOf(towelProbe_.get()).size, wipe = boundingBoxOf(wipeProbe_.get()).size;
         int canReach = 0;
         for (const auto& m : markers_)
-            if (m && reachable(game::boundingBoxOf(m.get()), dirt, towel, wipe)) ++canReach;
+            if (m && reachable(boundingBoxOf(m.get()), dirt, towel, wipe)) ++canReach;
         canReach_ = canReach;
         toFinish_ = (canReach * kToFinish + kMarkers - 1) / kMarkers;
     }
@@ -323,7 +319,7 @@ void phase_5::buildObjects() {
     shine_ = sk::ParticleSystem::create("shineparticles2.plist");
     if (shine_) {
         shine_->setPosition(atDesign(kShineAt.x, kShineAt.y));
-        game::setDesignScale(shine_.get());
+        setDesignScale(shine_.get());
         addChild(shine_.get(), kShineZ);
         shine_->stopSystem();
     }
@@ -331,7 +327,7 @@ void phase_5::buildObjects() {
     if (splash_) {
         const Vec2 hand = kRobotStart + kHand;
         splash_->setPosition(atDesign(hand.x, hand.y));
-        game::setDesignScale(splash_.get());
+        setDesignScale(splash_.get());
         addChild(splash_.get(), kSplashZ);
         splash_->stopSystem();
     }
@@ -401,9 +397,9 @@ void phase_5::armButton() {
 
 void phase_5::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touchPoint_ = game::touchInLayer(this, touches);
-    if (game::hitTest(red_.get(), touchPoint_) && red_->getOpacity() == kArmed) pressRedButton();
-    if (game::hitTest(robot_.get(), touchPoint_) && stage_ == 1 && robotState_ == 0) takeRobot();
+    touchPoint_ = touchInLayer(this, touches);
+    if (hitTest(red_.get(), touchPoint_) && red_->getOpacity() == kArmed) pressRedButton();
+    if (hitTest(robot_.get(), touchPoint_) && stage_ == 1 && robotState_ == 0) takeRobot();
 }
 
 void phase_5::pressRedButton() {
@@ -444,7 +440,7 @@ void phase_5::takeRobot() {
 
 void phase_5::onTouchesMoved(const std::vector<sk::Touch>& touches) {
     if (robotState_ != 1 || is_last_screen) return;
-    touchPoint_ = game::touchInLayer(this, touches);
+    touchPoint_ = touchInLayer(this, touches);
     wipe();
 }
 
@@ -533,7 +529,7 @@ void phase_5::glassDone() {
 }
 
 void phase_5::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     if (robotState_ == 1) releaseRobot();
     sk::log("ccp(POSX*%2.0f,POSY*%2.0f)", at.x, at.y);
 }
@@ -601,7 +597,7 @@ void phase_5::partical_heli(float) {
         scheduleOnce(&phase_5::shine_part, kShineDelay);
         if (panel_) panel_->zoom_next();
         if (celebration_) celebration_->ResetParticle(true, atDesign(kCentre.x, kCentre.y), kCelebrationDelay);
-        game::preloadEndScreen();  // the end screen is coming
+        preloadEndScreen();  // the end screen is coming
         runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
     }
 }

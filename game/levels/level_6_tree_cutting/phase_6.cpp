@@ -19,13 +19,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::drawn;
-using game::Range;
-using game::unit;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -33,7 +28,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_6_cutting_tree";
 
 // --- input gating and the opening (seconds) ----------------------------------------------------
-constexpr game::InputDelays kInputDelays{.touch = 2.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
+constexpr InputDelays kInputDelays{.touch = 2.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kEntryDelay = 0.5f;
 constexpr float kFirstArming = 4.0f;
 
@@ -195,7 +190,7 @@ sk::RefPtr<sk::Sprite> marginSprite(const Decoration& d) {
     auto s = sk::Sprite::create(d.picture);
     if (!s) return nullptr;
     s->setPosition({d.x * POSX() + d.margin, d.y * POSY()});
-    game::setDesignScale(s.get());
+    setDesignScale(s.get());
     return s;
 }
 
@@ -237,7 +232,7 @@ bool phase_6::init() {
     buildObjects();
     schedule(&phase_6::RandomEXpresstion);
 
-    game::reportScreen(this, kScreenName);
+    reportScreen(this, kScreenName);
     followViewScale();
     return true;
 }
@@ -283,7 +278,7 @@ void phase_6::buildBackdrop() {
         s->runAction(squash(1 + kSquashRest * u));
     }
     if (auto s = marginSprite(kGrassTuft)) {
-        game::setDesignScale(s.get(), kGrassTuftScale);
+        setDesignScale(s.get(), kGrassTuftScale);
         addChild(s.get(), 0);
         s->runAction(sway(1 + kSwayRest * u));
     }
@@ -357,7 +352,7 @@ void phase_6::buildObjects() {
         smallTrees_[i] = sk::Sprite::create(numbered(kSmallTreeFormat, 1));
         if (!smallTrees_[i]) continue;
         smallTrees_[i]->setPosition({kSmallTreeX[i] * POSX() - kMargin, kSmallTreeY[i] * POSY()});
-        game::setDesignScale(smallTrees_[i].get());
+        setDesignScale(smallTrees_[i].get());
         smallTrees_[i]->setAnchorPoint({0.5f, 0});
         addChild(smallTrees_[i].get(), 0);
     }
@@ -365,7 +360,7 @@ void phase_6::buildObjects() {
     tapLeaves_ = sk::ParticleSystem::create(kTapLeaves);
     if (tapLeaves_) {
         if (smallTrees_[0]) tapLeaves_->setPosition(smallTrees_[0]->getPosition());
-        game::setDesignScale(tapLeaves_.get());
+        setDesignScale(tapLeaves_.get());
         addChild(tapLeaves_.get(), 0);
         tapLeaves_->stopSystem();
     }
@@ -467,12 +462,12 @@ void phase_6::CutAgain(float) {
 
 void phase_6::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
 
-    if (game::hitTest(redButton_.get(), touch_point) && redButton_->getOpacity() == kReady) pressRedButton();
+    if (hitTest(redButton_.get(), touch_point) && redButton_->getOpacity() == kReady) pressRedButton();
     for (size_t i = 0; i < smallTrees_.size(); ++i)
-        if (game::hitTest(smallTrees_[i].get(), touch_point) && smallTrees_[i]->getOpacity() == kReady) tapSmallTree(i);
-    if (game::hitTest(fullTree_.get(), touch_point) && fullTree_->getOpacity() == kReady) tapWholeTree();
+        if (hitTest(smallTrees_[i].get(), touch_point) && smallTrees_[i]->getOpacity() == kReady) tapSmallTree(i);
+    if (hitTest(fullTree_.get(), touch_point) && fullTree_->getOpacity() == kReady) tapWholeTree();
 }
 
 void phase_6::pressRedButton() {
@@ -536,10 +531,10 @@ void phase_6::tapWholeTree() {
     }
 }
 
-void phase_6::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = game::touchInLayer(this, touches); }
+void phase_6::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = touchInLayer(this, touches); }
 
 void phase_6::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     sk::log("ccp(%0.2f*POSX,%0.2f*POSY)", touch_point.x, touch_point.y);
 }
 
@@ -625,7 +620,7 @@ void phase_6::phaseComplete(float) {
         part->setLocalZOrder(kLastPartsZ);
         part->runAction(fadeTo(kLastPartsFade, 255));
     }
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     scheduleOnce(&phase_6::last_screen_open, kEndScreenDelay);
 }
 

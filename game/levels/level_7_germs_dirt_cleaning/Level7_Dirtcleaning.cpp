@@ -16,10 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using namespace game::design;
-using game::numbered;
 using sk::Vec2;
 
 namespace {
@@ -28,7 +26,7 @@ constexpr const char* kScreenName = "BRWK_Level7_Dirtcleaning";
 
 // --- input gating (seconds) --------------------------------------------------------------------
 // Touch comes on with the next frame.
-constexpr game::InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
+constexpr InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -192,7 +190,7 @@ int germNumber(int first) { return static_cast<int>(sk::random32() & 3u) + first
 sk::SkeletonNode* asGerm(sk::Node* n) { return dynamic_cast<sk::SkeletonNode*>(n); }
 
 bool hitsVisible(sk::Node* item, sk::Node* area) {
-    return area && area->isVisible() && game::boundingBoxOf(item).intersectsRect(game::boundingBoxOf(area));
+    return area && area->isVisible() && boundingBoxOf(item).intersectsRect(boundingBoxOf(area));
 }
 
 }  // namespace
@@ -431,7 +429,7 @@ void Level7_Dirtcleaning::update(float) {
         for (int tag = 1; tag <= tag_counter; ++tag) {
             sk::Node* piece = getChildByTag(tag);
             if (!piece || piece->getLocalZOrder() != kUnderNetZ || !netArea_) continue;
-            if (game::boundingBoxOf(piece).intersectsRect(game::boundingBoxOf(netArea_.get()))) catchDirt(piece);
+            if (boundingBoxOf(piece).intersectsRect(boundingBoxOf(netArea_.get()))) catchDirt(piece);
         }
     } else if (phase == kSpraying) {
         for (int tag = 1; tag <= tag_counter; ++tag) {
@@ -450,7 +448,7 @@ void Level7_Dirtcleaning::update(float) {
                 sk::Director::get().audio().playEffect(numbered(kGermHit, germNumber(5)));
             }
             if (shock_on && inReach && powerCurrent_ &&
-                game::boundingBoxOf(germ).intersectsRect(game::boundingBoxOf(powerCurrent_.get())))
+                boundingBoxOf(germ).intersectsRect(boundingBoxOf(powerCurrent_.get())))
                 killGerm(germ);
         }
     }
@@ -519,26 +517,26 @@ void Level7_Dirtcleaning::killGerm(sk::Node* germ) {
 
 void Level7_Dirtcleaning::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     const Vec2 at = touch_point;
 
-    if (game::hitTest(net_.get(), at) && net_->getOpacity() == kNetUp) lowerNet();
+    if (hitTest(net_.get(), at) && net_->getOpacity() == kNetUp) lowerNet();
 
     for (int tag = tag_counter; tag >= 1; --tag) {
         if (!dirt_phase || !net_ || net_->getOpacity() != kCatching) break;
         sk::Node* piece = getChildByTag(tag);
-        if (!piece || piece->getLocalZOrder() != kCaughtZ || !game::hitTest(piece, at)) continue;
+        if (!piece || piece->getLocalZOrder() != kCaughtZ || !hitTest(piece, at)) continue;
         if (piece->getNumberOfRunningActions() > 0) continue;
         pickDirt(piece, tag);
         break;
     }
 
-    if (game::hitTest(stopperButton_.get(), at) && !spray_running && binned_count == kToFinish) {
+    if (hitTest(stopperButton_.get(), at) && !spray_running && binned_count == kToFinish) {
         startSpray();
         return;
     }
 
-    if (game::hitTest(shockButton_.get(), at) && net_ && net_->getOpacity() == kShocking) shockDown();
+    if (hitTest(shockButton_.get(), at) && net_ && net_->getOpacity() == kShocking) shockDown();
 }
 
 void Level7_Dirtcleaning::lowerNet() {
@@ -610,14 +608,14 @@ void Level7_Dirtcleaning::shockDown() {
 
 void Level7_Dirtcleaning::onTouchesMoved(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     if (held_tag <= 0) return;
     sk::Node* piece = getChildByTag(held_tag);
     if (piece && touch_point.y > kDragLow * POSY() && touch_point.y < kDragHigh * POSY()) piece->setPositionY(touch_point.y);
 }
 
 void Level7_Dirtcleaning::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     dropHeldPiece();
     shockUp();
     sk::log("ccp(POSX*%2.0f,POSY*%2.0f)", touch_point.x / POSX(), touch_point.y / POSY());
@@ -676,7 +674,7 @@ void Level7_Dirtcleaning::check_levelcomplete(float) {
         panel_->open_settingpanel();
     }
     if (celebration_) celebration_->ResetParticle(true, atDesign(512, 384), kCelebrationDelay);
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     scheduleOnce(&Level7_Dirtcleaning::Lasescreenopen, kEndScreenDelay);
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine)));
     unschedule(&Level7_Dirtcleaning::check_levelcomplete);
