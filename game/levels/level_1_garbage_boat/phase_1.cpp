@@ -150,7 +150,6 @@ constexpr Range kRippleMove{1.0f, 2.0f}, kRippleFade{1.0f, 2.5f};
 
 // --- helpers -----------------------------------------------------------------------------------
 
-
 // The rings' loop: grow to full size, blink out, shrink away, blink back in.
 sk::RefPtr<sk::RepeatForever> ringLoop() {
     return forever(seq(scaleTo(kRingGrow, POSX(), POSY()), fadeOut(kRingBlink), scaleTo(kRingBlink, 0), fadeIn(kRingBlink)));

@@ -153,7 +153,6 @@ sk::RefPtr<sk::SkeletonNode> flyingButterfly(const Butterfly& b) {
 
 template class game::ScreenLayer<phase_2>;
 
-
 bool phase_2::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildBackdrop();

@@ -181,7 +181,6 @@ sk::RefPtr<sk::RepeatForever> streak() {
 
 template class game::ScreenLayer<phase_5>;
 
-
 bool phase_5::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildObjects();

@@ -181,7 +181,6 @@ constexpr uint8_t kReady = 255, kUsed = 254;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
     return s;
@@ -219,7 +218,6 @@ sk::RefPtr<sk::RepeatForever> sway(float rest) {
 // --- creation ----------------------------------------------------------------------------------
 
 template class game::ScreenLayer<phase_6>;
-
 
 bool phase_6::init() {
     addPanel(kOverlayZ);

@@ -199,7 +199,6 @@ bool hitsVisible(sk::Node* item, sk::Node* area) {
 
 template class game::ScreenLayer<Level7_Dirtcleaning>;
 
-
 bool Level7_Dirtcleaning::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);
     followViewScale();
