@@ -17,6 +17,11 @@ public:
     void update(float dt);
     size_t targetCount() const { return count_; }
     void clear();
+    /// Lets go of the nodes removed since the last update now (outside any node's own call;
+    /// the director does it once a scene it replaced is released, so the scene goes at once).
+    void dropReleased() {
+        if (!updating_) compact();
+    }
 
 private:
     void compact();

@@ -5,6 +5,7 @@
 #include "engine/services/key_value_store.h"
 #include "game/app/globals.h"
 #include "game/app/picture_preload.h"
+#include "game/app/picture_release.h"
 #include "game/app/splash_screen.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/main_screen.h"
@@ -102,6 +103,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     game::writeBannerKeys();
 
     director.setAnimationInterval(kFrameInterval);
+    game::releasePicturesAtSceneChanges();
     director.runWithScene(SplashScreen::scene());
 
     demoClass::Initialize_AdmobBanner();

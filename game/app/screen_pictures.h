@@ -18,5 +18,8 @@ std::vector<std::string> levelPictures(int level);
 std::vector<std::string> endScreenPictures();
 /// Starts decoding the end screen's pictures (a level calls it when its end-screen timer starts).
 void preloadEndScreen();
+/// The list of a running screen by its name: the title's, the level screen's, a level's (by its
+/// class name, `phase_1` ...); empty for any other screen.
+std::vector<std::string> screenPictures(const std::string& screenName);
 
 }  // namespace game
