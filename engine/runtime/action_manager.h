@@ -27,6 +27,7 @@ private:
     void compact();
     std::vector<RefPtr<Node>> targets_;
     std::vector<RefPtr<Node>> released_;  // dropped after the frame, never inside a node's own call
+    std::vector<RefPtr<Node>> dropping_;  // released_'s nodes while they go (both keep their memory)
     size_t count_ = 0;
     int updating_ = 0;
     bool holes_ = false;

@@ -15,6 +15,28 @@ float TrackEntry::getAnimationTime() const {
     return std::min(trackTime, d);
 }
 
+void TrackEntry::reset(const Animation* a, int track) {
+    animation_ = a;
+    track_ = track;
+    loop = false;
+    delay = trackTime = mixDuration = mixTime = 0;
+    timeScale = 1;
+    next.reset();
+    mixingFrom.reset();
+    firedTo_ = -1;
+    applied_ = false;
+}
+
+RefPtr<TrackEntry> AnimationState::newEntry(const Animation* a, int track) {
+    for (auto& e : entries_)
+        if (e->refCount() == 1) {
+            e->reset(a, track);
+            return e;
+        }
+    entries_.push_back(RefPtr<TrackEntry>(new TrackEntry(a, track)));
+    return entries_.back();
+}
+
 const Animation* AnimationState::find(const std::string& name, const char* call) const {
     const Animation* a = data_->findAnimation(name);
     if (!a) log("[skeleton] %s: no animation named '%s'", call, name.c_str());
@@ -32,7 +54,7 @@ RefPtr<TrackEntry> AnimationState::setAnimation(int track, const std::string& na
     const Animation* anim = find(name, "setAnimation");
     if (!anim) return nullptr;
     if ((int)tracks_.size() <= track) tracks_.resize(track + 1);
-    RefPtr<TrackEntry> entry(new TrackEntry(anim, track));
+    RefPtr<TrackEntry> entry = newEntry(anim, track);
     entry->loop = loop;
     RefPtr<TrackEntry>& slot = tracks_[track];
     if (slot) {
@@ -60,7 +82,7 @@ RefPtr<TrackEntry> AnimationState::addAnimation(int track, const std::string& na
         e->delay = delay > 0 ? delay : 0;
         return e;
     }
-    RefPtr<TrackEntry> entry(new TrackEntry(anim, track));
+    RefPtr<TrackEntry> entry = newEntry(anim, track);
     entry->loop = loop;
     entry->mixDuration = getMix(&last->getAnimation(), anim);
     if (delay <= 0) {
@@ -136,10 +158,14 @@ void AnimationState::update(float dt) {
     }
     if (fired_.empty()) return;
     // Delivered after the update so a listener can change tracks safely.
-    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> fired;
+    // The list being delivered keeps its memory for the next frame's events; a listener that
+    // updates this state again (never the game's) gets a list of its own.
+    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> own;
+    auto& fired = delivering_.empty() ? delivering_ : own;
     fired.swap(fired_);
     for (auto& [entry, event] : fired)
         if (listener_) listener_(*entry, *event);
+    fired.clear();
 }
 
 void AnimationState::fireEvents(TrackEntry& e, float upTo) {
@@ -177,9 +203,9 @@ void AnimationState::apply(Skeleton& skeleton) {
         if (TrackEntry* from = e->mixingFrom.get()) {
             float a = e->mixDuration > 0 ? std::min(1.0f, e->mixTime / e->mixDuration) : 1.0f;
             // Properties a lower track also keys fade back to that track's pose, not to setup.
-            std::vector<char> layered;
-            if (i > 0) layered = keyedBelow(from->getAnimation(), i);
-            const std::vector<char>* lp = layered.empty() ? nullptr : &layered;
+            layered_.clear();
+            if (i > 0) keyedBelow(from->getAnimation(), i);
+            const std::vector<char>* lp = layered_.empty() ? nullptr : &layered_;
             if (a >= 1) {
                 skeleton.resetKeyed(from->getAnimation(), lp);
                 e->mixingFrom.reset();
@@ -193,8 +219,9 @@ void AnimationState::apply(Skeleton& skeleton) {
     }
 }
 
-std::vector<char> AnimationState::keyedBelow(const Animation& anim, size_t track) const {
-    std::vector<char> flags(anim.timelines.size(), 0);
+void AnimationState::keyedBelow(const Animation& anim, size_t track) {
+    std::vector<char>& flags = layered_;
+    flags.assign(anim.timelines.size(), 0);
     for (size_t j = 0; j < track && j < tracks_.size(); ++j) {
         const TrackEntry* lower = tracks_[j].get();
         if (!lower || lower->delay > 0) continue;
@@ -202,7 +229,6 @@ std::vector<char> AnimationState::keyedBelow(const Animation& anim, size_t track
             for (size_t ti = 0; ti < flags.size(); ++ti)
                 if (!flags[ti] && anim.timelines[ti].overlaps(u)) flags[ti] = 1;
     }
-    return flags;
 }
 
 void AnimationState::setMix(const std::string& from, const std::string& to, float seconds) {
@@ -210,7 +236,7 @@ void AnimationState::setMix(const std::string& from, const std::string& to, floa
 }
 
 float AnimationState::getMix(const Animation* from, const Animation* to) const {
-    if (from && to) {
+    if (from && to && !mixes_.empty()) {  // the key copies both names
         auto it = mixes_.find({from->name, to->name});
         if (it != mixes_.end()) return it->second;
     }
