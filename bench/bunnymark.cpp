@@ -337,7 +337,10 @@ void BM_Cpu(benchmark::State& state) {
     d.reset();
 }
 
-void sizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime(); }
+// Three runs of each, not the usual seven: every run builds its 50,000 sprites again.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+}
 // Frames are long on a software rasteriser: a few of them a run, the best of the runs.
 constexpr double kFrameRunSeconds = 0.3;
 void frames(benchmark::internal::Benchmark* b) { sizes(b); b->MinTime(kFrameRunSeconds); }

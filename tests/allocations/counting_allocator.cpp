@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <execinfo.h>
 #include <new>
 #include <unistd.h>
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define SK_HAS_BACKTRACE 1
+#endif
 
 namespace alloctest {
 namespace {
@@ -16,6 +19,7 @@ thread_local bool tInTrace = false;
 void* allocate(std::size_t size, std::size_t align) {
     if (gCounting.load(std::memory_order_relaxed)) {
         gCount.fetch_add(1, std::memory_order_relaxed);
+#ifdef SK_HAS_BACKTRACE
         if (gTrace && !tInTrace) {
             tInTrace = true;  // backtrace() may allocate the first time it runs
             void* frames[24];
@@ -25,6 +29,7 @@ void* allocate(std::size_t size, std::size_t align) {
             backtrace_symbols_fd(frames, n, STDERR_FILENO);
             tInTrace = false;
         }
+#endif
     }
     if (size == 0) size = 1;
     void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
