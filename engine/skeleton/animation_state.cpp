@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 
 #include <cmath>
+#include <algorithm>
 
 namespace sk {
 
@@ -220,14 +221,32 @@ void AnimationState::apply(Skeleton& skeleton) {
 }
 
 void AnimationState::keyedBelow(const Animation& anim, size_t track) {
-    std::vector<char>& flags = layered_;
-    flags.assign(anim.timelines.size(), 0);
+    // The channels the lower tracks key, per thing: one pass over each side, not every pair;
+    // gathered in a kept list (sorted, one entry per thing), so a frame of mixing allocates nothing.
+    std::vector<std::pair<int64_t, unsigned>>& below = below_;
+    below.clear();
     for (size_t j = 0; j < track && j < tracks_.size(); ++j) {
         const TrackEntry* lower = tracks_[j].get();
         if (!lower || lower->delay > 0) continue;
-        for (const Timeline& u : lower->getAnimation().timelines)
-            for (size_t ti = 0; ti < flags.size(); ++ti)
-                if (!flags[ti] && anim.timelines[ti].overlaps(u)) flags[ti] = 1;
+        for (const Timeline& u : lower->getAnimation().timelines) {
+            Timeline::Property p = u.property();
+            below.emplace_back(p.what, p.channels);
+        }
+    }
+    std::vector<char>& flags = layered_;
+    flags.assign(anim.timelines.size(), 0);
+    if (below.empty()) return;
+    std::sort(below.begin(), below.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < below.size(); ++i) {
+        if (kept > 0 && below[kept - 1].first == below[i].first) below[kept - 1].second |= below[i].second;
+        else below[kept++] = below[i];
+    }
+    below.resize(kept);
+    for (size_t ti = 0; ti < flags.size(); ++ti) {
+        Timeline::Property p = anim.timelines[ti].property();
+        auto it = std::lower_bound(below.begin(), below.end(), std::make_pair(p.what, 0u));
+        flags[ti] = it != below.end() && it->first == p.what && (it->second & p.channels) != 0;
     }
 }
 

@@ -110,6 +110,7 @@ private:
     // after frame allocates nothing; the layered flags are kept for the same reason.
     std::vector<RefPtr<TrackEntry>> entries_;
     std::vector<char> layered_;
+    std::vector<std::pair<int64_t, unsigned>> below_;  // keyedBelow's list of what lower tracks key
     RefPtr<SkeletonData> data_;
     std::vector<RefPtr<TrackEntry>> tracks_;
     std::map<std::pair<std::string, std::string>, float> mixes_;
