@@ -7,8 +7,14 @@
 #pragma once
 #include "engine/scene/scene.h"
 
+#include <string>
+#include <vector>
+
 namespace game {
 
+/// The list of a running screen by its name: the title's, the level screen's, a level's (by its
+/// class name, `phase_1` ...); empty for any other screen.
+std::vector<std::string> screenPictures(const std::string& screenName);
 /// Drops the pictures and skeletons that only scenes now gone used; `running` is the scene now
 /// running (during a fade, the screen it brings in counts).
 void releaseGonePictures(const sk::Scene* running);

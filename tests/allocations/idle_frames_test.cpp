@@ -10,7 +10,7 @@
 #include "engine/services/key_value_store.h"
 #include "game/app/game_application.h"
 #include "game/app/game_entry.h"
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 #include "game/app/level_registry.h"
 
 #include <gtest/gtest.h>

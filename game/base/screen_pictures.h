@@ -10,6 +10,9 @@
 
 namespace game {
 
+/// The loading picture the level screen lays over itself while a level starts.
+constexpr const char* kLoadingPicture = "loading-screen.png";
+
 /// The level screen, the loading picture its site taps show, and the fade's mask.
 std::vector<std::string> levelScreenPictures();
 /// Level n (1 to 7) and the fade's mask; just the mask for a level that has no list.
@@ -18,8 +21,5 @@ std::vector<std::string> levelPictures(int level);
 std::vector<std::string> endScreenPictures();
 /// Starts decoding the end screen's pictures (a level calls it when its end-screen timer starts).
 void preloadEndScreen();
-/// The list of a running screen by its name: the title's, the level screen's, a level's (by its
-/// class name, `phase_1` ...); empty for any other screen.
-std::vector<std::string> screenPictures(const std::string& screenName);
 
 }  // namespace game

@@ -1,10 +1,7 @@
-#include "game/app/screen_pictures.h"
+#include "game/base/screen_pictures.h"
 
 #include "engine/scene/transition_mask.h"
-#include "game/app/picture_preload.h"
-#include "game/app/splash_screen.h"
-#include "game/screens/loading_picture.h"
-#include "game/screens/main_screen.h"
+#include "game/base/picture_preload.h"
 
 #include <array>
 
@@ -139,17 +136,6 @@ std::vector<std::string> levelPictures(int level) {
 }
 
 std::vector<std::string> endScreenPictures() { return kEndScreen; }
-
-std::vector<std::string> screenPictures(const std::string& screenName) {
-    // The levels' scene classes, level n at n.
-    static const std::array<const char*, 8> kLevelScreens = {
-        "", "phase_1", "phase_2", "View_3", "New_Plant_View", "phase_5", "phase_6", "Level7_Dirtcleaning"};
-    if (screenName == "Main_Screen") return Main_Screen::pictures();
-    if (screenName == "Level_screen") return levelScreenPictures();
-    for (int n = 1; n < static_cast<int>(kLevelScreens.size()); ++n)
-        if (screenName == kLevelScreens[static_cast<size_t>(n)]) return levelPictures(n);
-    return {};
-}
 
 void preloadEndScreen() { PicturePreload::shared().start(endScreenPictures()); }
 
