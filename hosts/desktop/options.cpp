@@ -23,7 +23,8 @@ const char* usage() {
            "  --null-renderer           draw nothing (logic only); screenshots are refused\n"
            "  --demo                    the engine's demo scene instead of the game\n"
            "  --assets DIR|ZIP          assets from a folder (default resources/) or a zip from scripts/pack\n"
-           "  --data DIR                writable folder (default ~/.local/share/bramblewick)\n"
+           "  --data DIR                writable folder (default ~/.local/share/bramblewick; a replay without\n"
+           "                            it gets a fresh one under $TMPDIR, removed at the end)\n"
            "  --help, -h                this text\n"
            "Relative FILEs and the screenshots a replay names are relative to the working folder.\n"
            "F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
