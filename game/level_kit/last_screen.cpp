@@ -9,7 +9,7 @@
 #include "game/app/screen_conventions.h"
 
 using namespace sk::act;
-using game::atDesign;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
