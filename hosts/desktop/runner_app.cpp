@@ -6,6 +6,7 @@
 #include "hosts/desktop/replay.h"
 #include "hosts/desktop/replay_host_callback.h"
 #include "hosts/desktop/scratch_folder.h"
+#include "hosts/desktop/sound_device.h"
 #include "hosts/desktop/trace_file.h"
 
 #include "engine/audio/recording/recording_audio.h"
@@ -153,8 +154,11 @@ void Runner::start() {
 
     std::unique_ptr<sk::AudioEngine> audio;
     if (!o_.mute && out_.mode == "window") {
-        audio = sk::SdlMixerAudio::create();
-        if (!audio) sk::log("[runner] no audio device: sounds are requested and traced but not heard");
+        std::string why = whyNoSoundDevice();
+        if (why.empty()) audio = sk::SdlMixerAudio::create();
+        if (!audio)
+            sk::log("[runner] no audio device%s: sounds are requested and traced but not heard",
+                    why.empty() ? "" : (" (" + why + ")").c_str());
     }
     if (!audio) audio = std::make_unique<sk::RecordingAudio>();
     std::string audioName = audio->name();
