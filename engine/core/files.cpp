@@ -70,6 +70,9 @@ std::optional<std::vector<uint8_t>> readThrough(const std::string& name, bool lo
                 remember(name);
             }
             return std::nullopt;
+        case AssetSource::Result::Failed:  // the source wrote its line
+            if (loud) remember(name);
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -86,8 +89,9 @@ const char* typeName(mode_t mode) {
 
 std::string errnoText(int err) {
     if (err == ENOENT || err == ENOTDIR) return "there is no such file";
+    // "Permission denied" reads "permission denied" after a colon; "I/O error" keeps its case.
     std::string text = std::strerror(err);
-    if (!text.empty()) text[0] = (char)std::tolower((unsigned char)text[0]);
+    if (text.size() > 1 && std::islower((unsigned char)text[1])) text[0] = (char)std::tolower((unsigned char)text[0]);
     return text;
 }
 
@@ -155,13 +159,17 @@ std::shared_ptr<const AssetSource> assetSource() {
 
 void setAssetRoot(const std::string& dir) { setAssetSource(folderSource(dir)); }
 
-bool assetExists(const std::string& name) { return assetNameProblem(name).empty() && assetSource()->exists(name); }
+bool assetExists(const std::string& name) {
+    return assetNameProblem(name).empty() && assetSource()->check(name) == AssetSource::Result::Ok;
+}
 
 bool expectAsset(const std::string& name) {
     if (!nameAccepted(name, true)) return false;
-    if (assetSource()->exists(name)) return true;
-    reportMissingAsset(name);
-    return false;
+    switch (assetSource()->check(name)) {
+        case AssetSource::Result::Ok: return true;
+        case AssetSource::Result::Failed: remember(name); return false;  // the source wrote its line
+        default: reportMissingAsset(name); return false;
+    }
 }
 
 bool assetPartReady(const std::string& part) {
