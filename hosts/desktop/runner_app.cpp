@@ -5,16 +5,15 @@
 #include "hosts/desktop/replay.h"
 #include "hosts/desktop/replay_host_callback.h"
 #include "hosts/desktop/trace_file.h"
+#include "hosts/desktop/window_system.h"
 
 #include "engine/audio/recording/recording_audio.h"
-#include "engine/audio/sdl/sdl_mixer_audio.h"
 #include "engine/core/files.h"
 #include "engine/core/zip_asset_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/platform/desktop/desktop_host.h"
-#include "engine/platform/desktop/sdl_window.h"
 #include "engine/platform/egl/headless_gl.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/render/gles2/gles2_renderer.h"
@@ -26,8 +25,6 @@
 #ifdef SK_RUNNER_HAS_LEVELS
 #include "game/app/level_registry.h"
 #endif
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,14 +51,14 @@ void fail(const std::string& message) { std::fprintf(stderr, "bramblewick: %s\n"
 
 bool wantsPictures(const Options& o, const std::optional<ReplayPlayer>& replay) {
     if (!o.screenshot.empty()) return true;
-    if (!replay) return false;
+    if (!replay || o.skipScreenshots) return false;
     const auto& ev = replay->script().events;
     return std::any_of(ev.begin(), ev.end(), [](const ReplayEvent& e) { return e.kind == ReplayEvent::Screenshot; });
 }
 
 // Where frames go: a window, a headless GL context, or nowhere.
 struct Output {
-    std::unique_ptr<sk::desktop::DesktopWindow> window;
+    std::unique_ptr<RunnerWindow> window;
     std::unique_ptr<sk::HeadlessGL> gl;
     std::unique_ptr<sk::Renderer> renderer;
     std::string mode;  // "window" or "headless"
@@ -76,7 +73,7 @@ Output openOutput(const Options& o) {
     }
     if (!headless) {
         std::string error;
-        out.window = sk::desktop::DesktopWindow::create("Bramblewick", o.width, o.height, error);
+        out.window = openWindow("Bramblewick", o.width, o.height, error);
         if (out.window) {
             out.renderer = sk::Gles2Renderer::create();
             if (!out.renderer) {
@@ -148,7 +145,7 @@ void Runner::start() {
 
     std::unique_ptr<sk::AudioEngine> audio;
     if (!o_.mute && out_.mode == "window") {
-        audio = sk::SdlMixerAudio::create();
+        audio = openSoundDevice();
         if (!audio) sk::log("[runner] no audio device: sounds are requested and traced but not heard");
     }
     if (!audio) audio = std::make_unique<sk::RecordingAudio>();
@@ -245,6 +242,10 @@ void Runner::handleReplay(const ReplayEvent& e) {
     case ReplayEvent::Foreground: background(false); break;
     case ReplayEvent::Host: deliverHostCallback(e.name, e.arg); break;
     case ReplayEvent::Screenshot:
+        if (o_.skipScreenshots) {
+            sk::log("[runner] screenshot %s skipped (--skip-screenshots)", e.name.c_str());
+            break;
+        }
         if (!screenshot(e.name)) exit_ = 1;
         break;
     case ReplayEvent::Resize:
@@ -299,7 +300,7 @@ void Runner::shutdown() {
     sk::host::setCurrentHost(nullptr);
     out_.window.reset();
     out_.gl.reset();
-    if (SDL_WasInit(0)) SDL_Quit();
+    closeWindowSystem();
 }
 
 int Runner::run() {

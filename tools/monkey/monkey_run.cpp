@@ -45,7 +45,7 @@ RunResult play(const Run& run, const LevelSounds& levelSounds) {
     const std::string script = run.workDir + "/script.replay", trace = run.workDir + "/trace.txt",
                       errors = run.workDir + "/errors.txt";
     std::ofstream(script, std::ios::binary) << run.script;
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(run.runner) +
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + run.emulator + quoted(run.runner) +
                       " --headless --null-renderer --mute --seed " + std::to_string(run.seed) +
                       " --data " + quoted(run.workDir + "/data") + " --replay " + quoted(script) +
                       " --trace " + quoted(trace);
