@@ -118,3 +118,12 @@ void last_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 }
 
 void last_screen::onKeyBackClicked() { sk::Director::get().audio().stopAllEffects(); }
+
+void openEndScreen(sk::Node* level, sk::RefPtr<sk::Layer>& slot, int z) {
+    game::whenPicturesReady(level, [level, &slot, z] {
+        auto end = last_screen::create();
+        if (!end) return;
+        slot = end;
+        level->addChild(end.get(), z);
+    });
+}

@@ -5,7 +5,9 @@
 #include "engine/runtime/director.h"
 #include "engine/scene/render_canvas.h"
 #include "game/app/globals.h"
+#include "game/app/picture_preload.h"
 #include "game/app/screen_conventions.h"
+#include "game/app/screen_pictures.h"
 #include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
 
@@ -193,7 +195,8 @@ void SettingPanal::Menu() {
     menus_[HomeButton]->setEnabled(false);
     pop(MenuButton, 1.1f, 0.9f, 1.2f);
     state_ = 1;
-    game::replaceWithFade(game::levelScreenScene(), kLevelFade);
+    game::PicturePreload::shared().start(game::levelScreenPictures());
+    game::whenPicturesReady(this, [] { game::replaceWithFade(game::levelScreenScene(), kLevelFade); });
 }
 
 void SettingPanal::Prev() { changeLevel(-1, PrevButton); }
@@ -215,7 +218,9 @@ void SettingPanal::changeLevel(int step, Button pressed) {
     audio.stopAllEffects();
     setMenusEnabled({PrevButton, NextButton}, false);
     audio.playEffect(kClick, false);
-    if (valid) game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+    if (!valid) return;
+    game::PicturePreload::shared().start(game::levelPictures(WhichLevel));
+    game::whenPicturesReady(this, [] { game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade); });
 }
 
 void SettingPanal::Sound() {

@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/particles/particle_system.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/globals.h"
 #include "game/app/picture_preload.h"
@@ -392,7 +393,7 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         audio.playEffect(kButtonClick);
         unscheduleAllCallbacks();
         home_->runAction(seq(backIn(scaleTo(0, 0)), backOut(scaleTo(0.5f, m))));
-        game::replaceWithFade(Main_Screen::scene(), kTitleFade);
+        backToTitle();
     } else if (hit(robot_.get(), at) && robot_->getNumberOfRunningActions() == 1) {
         robot_->setAnimation(1, "dust_clean", false);
         robot_->runAction(delay(kRobotReactGuard));
@@ -421,12 +422,19 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 void Level_screen::Redirect_Level(float) {
     if (WhichLevel < 1 || WhichLevel > 7) return;
     // The registry gives the placeholder for a level that is not built yet.
-    game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+    game::whenPicturesReady(this, [] { game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade); });
+}
+
+void Level_screen::backToTitle() {
+    auto pictures = Main_Screen::pictures();
+    pictures.push_back(sk::TransitionMaskFade::kMaskPicture);
+    game::PicturePreload::shared().start(std::move(pictures));
+    game::whenPicturesReady(this, [] { game::replaceWithFade(Main_Screen::scene(), kTitleFade); });
 }
 
 void Level_screen::onKeyBackClicked() {
     sk::Director::get().audio().stopAllEffects();
     setKeypadEnabled(false);
     scheduleOnce(&Level_screen::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Main_Screen::scene(), kTitleFade);
+    backToTitle();
 }

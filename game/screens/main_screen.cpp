@@ -408,8 +408,10 @@ void Main_Screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 }
 
 void Main_Screen::ReplaceScene(float) {
-    sk::Director::get().textureCache().removeAll();
-    game::replaceWithFade(Level_screen::scene(), kLevelScreenFade);
+    game::whenPicturesReady(this, [] {
+        sk::Director::get().textureCache().removeAll();
+        game::replaceWithFade(Level_screen::scene(), kLevelScreenFade);
+    });
 }
 
 void Main_Screen::onKeyBackClicked() { demoClass::callActivity("getInstance"); }

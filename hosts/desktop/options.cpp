@@ -9,7 +9,8 @@ namespace runner {
 const char* usage() {
     return "usage: bramblewick [--level N] [--size WxH] [--screenshot FILE [--at SECONDS]]\n"
            "                   [--replay FILE] [--trace FILE] [--frame-times FILE] [--seed N] [--mute]\n"
-           "                   [--headless] [--null-renderer] [--demo] [--assets DIR|ZIP] [--data DIR]\n"
+           "                   [--headless] [--null-renderer] [--paced] [--demo] [--assets DIR|ZIP]\n"
+           "                   [--data DIR]\n"
            "  F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
 }
 
@@ -56,6 +57,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.demo = true;
         } else if (a == "--null-renderer") {
             o.nullRenderer = true;
+        } else if (a == "--paced") {
+            o.paced = true;
         } else if (a == "--level") {
             if (!value(v)) return false;
             if (!toInt(v, 1, 7, n)) { error = "--level takes a level from 1 to 7, not '" + v + "'"; return false; }

@@ -10,6 +10,7 @@
 //   --mute              no sound (requests are still made and traced)
 //   --headless          no window even where there is a display
 //   --null-renderer     draw nothing (logic only; screenshots are refused)
+//   --paced             run on the wall clock, one frame per 1/60 s, as a window does (headless too)
 //   --demo              run the engine's demo scene instead of the game
 //   --assets DIR|ZIP    read assets from a folder or a zip (entries under assets/) instead of resources/
 //   --data DIR          writable folder (store, screenshots) instead of the user's data folder
@@ -29,7 +30,7 @@ struct Options {
     double at = 3.0;
     std::string replay, trace, frameTimes;
     std::optional<uint64_t> seed;
-    bool mute = false, headless = false, nullRenderer = false, demo = false, help = false;
+    bool mute = false, headless = false, nullRenderer = false, demo = false, paced = false, help = false;
     std::string assets, data;
 };
 

@@ -637,10 +637,7 @@ void phase_1::levelComplete() {
 }
 
 void phase_1::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase1_last = end;
-    addChild(end.get(), kEndScreenZ);
+    openEndScreen(this, phase1_last, kEndScreenZ);
 }
 
 void phase_1::onKeyBackClicked() { game::levelBackKey(this, &phase_1::start_keyback, kKeyBackAgain); }

@@ -640,10 +640,7 @@ void phase_2::ViewCompleted(float) {
 }
 
 void phase_2::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase_2_last = end;
-    addChild(end.get(), kEndScreenZ);
+    openEndScreen(this, phase_2_last, kEndScreenZ);
 }
 
 void phase_2::onKeyBackClicked() { game::levelBackKey(this, &phase_2::start_keyback, kKeyBackAgain); }

@@ -792,10 +792,7 @@ void View_3::view_complete() {
 }
 
 void View_3::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase3_last = end;
-    addChild(end.get(), 10000);
+    openEndScreen(this, phase3_last, 10000);
 }
 
 void View_3::onKeyBackClicked() { game::levelBackKey(this, &View_3::EnabledKeyBack, kKeyBackAgain); }

@@ -892,10 +892,7 @@ void New_Plant_View::StopRain() {
 }
 
 void New_Plant_View::pandacall() {
-    auto end = last_screen::create();
-    if (!end) return;
-    pandacl = end;
-    addChild(end.get(), kEndScreenZ);
+    openEndScreen(this, pandacl, kEndScreenZ);
 }
 
 void New_Plant_View::onKeyBackClicked() { game::levelBackKey(this, &New_Plant_View::start_keyback, kKeyBackAgain); }

@@ -704,10 +704,7 @@ void phase_5::stop_soundd(float) {
 // --- the end -----------------------------------------------------------------------------------
 
 void phase_5::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase5_last = end;
-    addChild(end.get(), kEndScreenZ);
+    openEndScreen(this, phase5_last, kEndScreenZ);
 }
 
 void phase_5::onKeyBackClicked() { game::levelBackKey(this, &phase_5::start_keyback, kKeyBackAgain); }

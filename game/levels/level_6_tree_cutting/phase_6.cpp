@@ -665,10 +665,7 @@ void phase_6::phaseComplete(float) {
 }
 
 void phase_6::last_screen_open(float) {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase6lst = end;
-    addChild(end.get(), kEndScreenZ);
+    openEndScreen(this, phase6lst, kEndScreenZ);
 }
 
 // --- the robot's expressions -----------------------------------------------------------------------

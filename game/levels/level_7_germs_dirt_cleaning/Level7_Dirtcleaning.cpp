@@ -724,10 +724,7 @@ void Level7_Dirtcleaning::check_levelcomplete(float) {
 }
 
 void Level7_Dirtcleaning::Lasescreenopen(float) {
-    auto end = last_screen::create();
-    if (!end) return;
-    lstscr = end;
-    addChild(end.get(), kEndScreenZ);
+    openEndScreen(this, lstscr, kEndScreenZ);
 }
 
 void Level7_Dirtcleaning::onKeyBackClicked() { game::levelBackKey(this, &Level7_Dirtcleaning::start_keyback, kKeyBackAgain); }
