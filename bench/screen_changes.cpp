@@ -20,6 +20,7 @@
 #include "game/app/picture_preload.h"
 #include "game/level_kit/last_screen.h"
 #include "hosts/desktop/frame_times.h"
+#include "hosts/desktop/replay.h"
 #include "hosts/desktop/runner_app.h"
 
 #include "engine/core/log.h"
@@ -54,31 +55,6 @@ struct Change {
     std::string label;
 };
 
-// The replay without its screenshots, every time made absolute so that leaving a line out
-// moves no other line.
-std::string withoutScreenshots(const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out;
-    double last = 0;
-    for (std::string line; std::getline(in, line);) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        std::istringstream words(line.substr(start));
-        std::string when, command;
-        words >> when >> command;
-        const bool relative = when[0] == '+';
-        const double t = (relative ? last : 0) + std::strtod(when.c_str() + (relative ? 1 : 0), nullptr);
-        last = t;
-        if (command == "screenshot") continue;
-        std::string rest;
-        std::getline(words, rest);
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.9f", t);
-        out << stamp << ' ' << command << rest << '\n';
-    }
-    return out.str();
-}
-
 bool holdsEndScreen(const sk::Node* n, int depth) {
     if (dynamic_cast<const last_screen*>(n)) return true;
     if (depth == 0) return false;
@@ -93,7 +69,7 @@ int child(const std::string& replay, bool gl, bool busy, const std::string& out)
     std::ifstream in(replay);
     std::stringstream script;
     script << in.rdbuf();
-    std::ofstream(out + "/replay.txt") << withoutScreenshots(script.str());
+    std::ofstream(out + "/replay.txt") << runner::withoutScreenshots(script.str());
 
     runner::Options o;
     o.headless = true;
