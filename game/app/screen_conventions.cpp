@@ -11,8 +11,9 @@
 
 using namespace sk::act;
 
-
 namespace game {
+
+inline namespace design {
 
 float POSX() {
     const float w = My_ScreenSize.width, h = My_ScreenSize.height;
@@ -27,6 +28,16 @@ float POSY() {
 void setDesignScale(sk::Node* node, float f) { node->setScale(POSX() * f, POSY() * f); }
 
 void setMeanScale(sk::Node* node, float f) { node->setScale(meanScale() * f); }
+
+sk::RefPtr<sk::Sprite> scaledSpriteAt(const std::string& picture, sk::Vec2 position, float f) {
+    auto s = sk::Sprite::create(picture);
+    if (!s) return nullptr;
+    s->setPosition(position);
+    setDesignScale(s.get(), f);
+    return s;
+}
+
+}  // namespace design
 
 namespace {
 // The sign of ScalePixels picks the edge that stays put: negative keeps the bottom edge.

@@ -6,9 +6,7 @@
 #include <algorithm>
 
 using namespace sk::act;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {

@@ -7,8 +7,7 @@
 #include <vector>
 
 using namespace sk::act;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 
 namespace {
 float M() { return game::meanScale(); }

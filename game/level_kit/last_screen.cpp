@@ -9,7 +9,7 @@
 #include "game/app/screen_conventions.h"
 
 using namespace sk::act;
-using game::atDesign;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {
@@ -118,12 +118,3 @@ void last_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 }
 
 void last_screen::onKeyBackClicked() { sk::Director::get().audio().stopAllEffects(); }
-
-void openEndScreen(sk::Node* level, sk::RefPtr<sk::Layer>& slot, int z) {
-    game::whenPicturesReady(level, [level, &slot, z] {
-        auto end = last_screen::create();
-        if (!end) return;
-        slot = end;
-        level->addChild(end.get(), z);
-    });
-}

@@ -42,8 +42,3 @@ private:
     sk::RefPtr<sk::SkeletonNode> robot_;
     sk::RefPtr<sk::ParticleSystem> sparkles_;
 };
-
-/// What every level does when its end-screen timer ends: creates the end screen, keeps it in
-/// `slot` and adds it to `level` at `z`, once its pictures (decoded ahead since the timer
-/// started) are ready.
-void openEndScreen(sk::Node* level, sk::RefPtr<sk::Layer>& slot, int z);

@@ -12,9 +12,7 @@
 #include "game/platform/demo_class.h"
 
 using namespace sk::act;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {

@@ -53,7 +53,7 @@ std::string part(const std::string& path, size_t index) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-constexpr std::array<const char*, 6> kGameLayers = {"app", "screens", "levels", "level_kit", "kit", "platform"};
+constexpr std::array<const char*, 7> kGameLayers = {"app", "screens", "levels", "level_kit", "kit", "platform", "base"};
 constexpr std::array<const char*, 4> kSharedBase = {"game/app/globals.h", "game/app/screen_conventions.h",
                                                    "game/app/picture_preload.h", "game/app/screen_pictures.h"};
 
