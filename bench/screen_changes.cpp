@@ -17,7 +17,7 @@
 // priority, and the game told its frames come at a display's pace, as on a phone whose other
 // apps keep every core busy (busy lines: the worst wall time and the worst engine-thread CPU).
 #include "bench/support/support.h"
-#include "game/app/picture_preload.h"
+#include "game/base/picture_preload.h"
 #include "game/level_kit/last_screen.h"
 #include "hosts/desktop/frame_times.h"
 #include "hosts/desktop/replay.h"
@@ -125,7 +125,7 @@ struct Result {
     double worstWallMs, worstCpuMs;
 };
 
-// The decode workers' priority (game/app/picture_preload.cpp), for the busy threads.
+// The decode workers' priority (game/base/picture_preload.cpp), for the busy threads.
 constexpr int kWorkerNice = 10;
 
 // One spinning thread per core this process may use, at the workers' priority, until stopped.

@@ -9,7 +9,7 @@
 #pragma once
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include <optional>
 

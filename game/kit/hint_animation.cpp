@@ -1,7 +1,7 @@
 #include "game/kit/hint_animation.h"
 
 #include "engine/actions/vocabulary.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "engine/actions/vocabulary.h"
 #include "engine/core/random.h"
 #include "engine/scene/grid_effect.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "game/level_kit/level_back_key.h"
 
 #include "engine/runtime/director.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/picture_preload.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/level_kit/level_navigation.h"
 
 namespace game {

@@ -9,6 +9,7 @@
 #include "game/level_kit/last_screen.h"
 #include "game/level_kit/level_back_key.h"
 #include "game/level_kit/setting_panal.h"
+#include "game/platform/google_analytics.h"
 
 namespace game {
 

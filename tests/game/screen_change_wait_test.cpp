@@ -3,7 +3,7 @@
 // the first frame that finds them so; on the virtual clock it comes on its frame regardless.
 #include "game_harness.h"
 
-#include "game/app/picture_preload.h"
+#include "game/base/picture_preload.h"
 #include "game/screens/level_screen.h"
 #include "game/screens/main_screen.h"
 

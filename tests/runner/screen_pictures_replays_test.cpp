@@ -9,7 +9,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
-#include "game/app/picture_preload.h"
+#include "game/base/picture_preload.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/numbered_name.h"
@@ -149,7 +149,6 @@ constexpr float kRippleRise = 10;
 constexpr Range kRippleMove{1.0f, 2.0f}, kRippleFade{1.0f, 2.5f};
 
 // --- helpers -----------------------------------------------------------------------------------
-
 
 // The rings' loop: grow to full size, blink out, shrink away, blink back in.
 sk::RefPtr<sk::RepeatForever> ringLoop() {

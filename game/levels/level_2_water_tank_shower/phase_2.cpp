@@ -3,9 +3,9 @@
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/numbered_name.h"
@@ -152,7 +152,6 @@ sk::RefPtr<sk::SkeletonNode> flyingButterfly(const Butterfly& b) {
 // --- creation ----------------------------------------------------------------------------------
 
 template class game::ScreenLayer<phase_2>;
-
 
 bool phase_2::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);

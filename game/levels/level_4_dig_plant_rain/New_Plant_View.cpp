@@ -4,9 +4,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
@@ -220,7 +220,6 @@ constexpr float kJetRestBase = 2;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-
 Vec2 at(Vec2 design) { return atDesign(design.x, design.y); }
 Vec2 at(const Placed& p) { return {p.at.x * POSX() + p.dx, p.at.y * POSY() + p.dy}; }
 
@@ -257,7 +256,6 @@ bool inside(float v, float low, float high) { return v >= low && v <= high; }
 // --- creation ----------------------------------------------------------------------------------
 
 template class game::ScreenLayer<New_Plant_View>;
-
 
 bool New_Plant_View::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);

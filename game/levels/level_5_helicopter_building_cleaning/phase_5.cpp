@@ -5,9 +5,9 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/random_draws.h"
@@ -180,7 +180,6 @@ sk::RefPtr<sk::RepeatForever> streak() {
 // --- creation ----------------------------------------------------------------------------------
 
 template class game::ScreenLayer<phase_5>;
-
 
 bool phase_5::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);

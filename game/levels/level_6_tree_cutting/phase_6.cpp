@@ -5,10 +5,11 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
+#include "game/platform/google_analytics.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/numbered_name.h"
 #include "game/kit/random_draws.h"
@@ -180,7 +181,6 @@ constexpr uint8_t kReady = 255, kUsed = 254;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
     return s;
@@ -218,7 +218,6 @@ sk::RefPtr<sk::RepeatForever> sway(float rest) {
 // --- creation ----------------------------------------------------------------------------------
 
 template class game::ScreenLayer<phase_6>;
-
 
 bool phase_6::init() {
     addPanel(kOverlayZ);

@@ -5,9 +5,9 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/numbered_name.h"
@@ -198,7 +198,6 @@ bool hitsVisible(sk::Node* item, sk::Node* area) {
 // --- creation ----------------------------------------------------------------------------------
 
 template class game::ScreenLayer<Level7_Dirtcleaning>;
-
 
 bool Level7_Dirtcleaning::init() {
     openLevel(kInputDelays, kScreenName, kOverlayZ);

@@ -1,13 +1,12 @@
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/transition.h"
 #include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/picture_preload.h"
-#include "game/platform/google_analytics.h"
+#include "game/base/globals.h"
+#include "game/base/picture_preload.h"
 
 using namespace sk::act;
 
@@ -81,13 +80,6 @@ sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touc
     if (touches.empty()) return {};
     const sk::Vec2 gl = sk::Director::get().convertToGL(touches.front().getLocationInView());
     return layer->convertToNodeSpace(gl);
-}
-
-void reportScreen(sk::Node* screen, const char* screenName) {
-    auto analytics = GoogleAnalytics::create();
-    if (!screen || !analytics) return;
-    screen->addChild(analytics.get());
-    analytics->call_google_analytics(screenName);
 }
 
 sk::Rect boundingBoxOf(const sk::Node* node) { return node->getBoundingBox(); }  // virtual: skeletons box what they draw

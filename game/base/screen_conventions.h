@@ -76,9 +76,6 @@ inline bool hitTest(const sk::Node* node, sk::Vec2 at) { return node && bounding
 /// and leave the character minutes behind.
 void queueIdleAnimations(sk::SkeletonNode* skeleton, int track, std::initializer_list<const char*> names);
 
-/// Analytics on creation: adds an analytics node to the screen and sends its screen name once.
-void reportScreen(sk::Node* screen, const char* screenName);
-
 /// Replaces the running scene with the game's circular-fade transition of the given duration.
 void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration);
 /// Replaces the running scene with no transition.
