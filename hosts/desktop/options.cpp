@@ -21,6 +21,7 @@ const char* usage() {
            "  --mute                    no sound device; sounds are still requested and traced\n"
            "  --headless                no window even where there is a display\n"
            "  --null-renderer           draw nothing (logic only); screenshots are refused\n"
+           "  --paced                   run on the wall clock, one frame per 1/60 s, as a window does (headless too)\n"
            "  --demo                    the engine's demo scene instead of the game\n"
            "  --assets DIR|ZIP          assets from a folder (default resources/) or a zip from scripts/pack\n"
            "  --data DIR                writable folder (default ~/.local/share/bramblewick; a replay without\n"
