@@ -28,8 +28,9 @@ function serve(root, port, filesRoot) {
     }
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404).end(); return; }
+      // The length lets the page's loading bar count against the real total.
       res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-                           "Cache-Control": "no-store" });
+                           "Content-Length": body.length, "Cache-Control": "no-store" });
       res.end(body);
     });
   });
