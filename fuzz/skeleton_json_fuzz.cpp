@@ -3,7 +3,7 @@
 // timeline and pose code sees every shape the reader lets through: constraints solve, every
 // vertex attachment's world vertices are computed (and clipped against each clipping polygon),
 // skins switch, and events fire to a listener.
-// fuzz-sources: engine/skeleton/atlas.cpp engine/skeleton/skeleton_data.cpp engine/skeleton/curve.cpp engine/skeleton/skeleton.cpp engine/skeleton/animation_state.cpp engine/skeleton/constraints.cpp engine/skeleton/path_constraint.cpp engine/skeleton/triangle_clipper.cpp engine/core/log.cpp
+// fuzz-sources: engine/skeleton/atlas.cpp engine/skeleton/json_tree.cpp engine/skeleton/skeleton_data.cpp engine/skeleton/curve.cpp engine/skeleton/skeleton.cpp engine/skeleton/animation_state.cpp engine/skeleton/constraints.cpp engine/skeleton/path_constraint.cpp engine/skeleton/triangle_clipper.cpp engine/core/log.cpp
 #include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton.h"

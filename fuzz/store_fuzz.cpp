@@ -4,7 +4,7 @@
 //  3. the same bytes with a correct end line appended also go through 1 and 2, so the record
 //     parser is reached past the checksum;
 //  4. entries built from the bytes (any key and text, any number) survive encode + decode.
-// fuzz-sources: engine/services/key_value_store.cpp engine/core/files.cpp engine/core/folder_asset_source.cpp engine/core/log.cpp engine/core/trace.cpp
+// fuzz-sources: engine/services/key_value_store.cpp engine/core/number_text.cpp engine/core/files.cpp engine/core/folder_asset_source.cpp engine/core/log.cpp engine/core/trace.cpp
 // fuzz-libs: -lz
 #include "engine/core/log.h"
 #include "engine/services/key_value_store.h"

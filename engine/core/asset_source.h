@@ -24,6 +24,15 @@ public:
     virtual bool exists(const std::string& name) const = 0;
     /// What the source reads, for log lines ("folder resources", "zip game.zip").
     virtual std::string describe() const = 0;
+    /// A source that receives its assets in parts while the game runs (the browser's packs,
+    /// fetched as they are wanted) says whether every asset of `part` is in. The other sources
+    /// hold everything from the start.
+    virtual bool partPresent(const std::string& part) const {
+        (void)part;
+        return true;
+    }
+    /// Asks for `part` to be fetched before the others; nothing where everything is present.
+    virtual void requestPart(const std::string& part) const { (void)part; }
 };
 
 /// Assets as files in a folder.

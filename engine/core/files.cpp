@@ -82,6 +82,13 @@ bool expectAsset(const std::string& name) {
     return false;
 }
 
+bool assetPartReady(const std::string& part) {
+    auto source = assetSource();
+    if (source->partPresent(part)) return true;
+    source->requestPart(part);
+    return false;
+}
+
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;

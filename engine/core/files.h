@@ -31,6 +31,10 @@ std::optional<std::string> readAssetText(const std::string& name);
 /// the engine thread.
 std::optional<std::vector<uint8_t>> readAssetQuietly(const std::string& name);
 
+/// Whether every asset of `part` (a name the asset source and the game agree on, "level3") can
+/// be read now; when not, asks the source to fetch it first. True at once but in the browser.
+bool assetPartReady(const std::string& part);
+
 /// Folder for files the game writes (store, screenshots); created on first use.
 /// Default: $XDG_DATA_HOME/bramblewick or ~/.local/share/bramblewick.
 void setWritableDir(const std::string& dir);

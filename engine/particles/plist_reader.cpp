@@ -67,6 +67,11 @@ std::optional<PlistDict> readPlistDict(const uint8_t* data, size_t size, const s
         log("[particles] %s: binary property list is not supported; save it as XML", name.c_str());
         return std::nullopt;
     }
+    if (size > kMaxPlistBytes) {
+        log("[particles] %s: %zu bytes is far more than a particle description (at most %zu)", name.c_str(), size,
+            kMaxPlistBytes);
+        return std::nullopt;
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result res = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
     if (!res) {
@@ -81,8 +86,14 @@ std::optional<PlistDict> readPlistDict(const uint8_t* data, size_t size, const s
         return std::nullopt;
     }
     PlistDict out;
+    size_t entries = 0;
     for (pugi::xml_node el = dict.first_child(); el; el = el.next_sibling()) {
         if (el.type() != pugi::node_element) continue;
+        if (++entries > kMaxPlistEntries) {
+            log("[particles] %s: more than %zu entries, far more than a particle description", name.c_str(),
+                kMaxPlistEntries);
+            return std::nullopt;
+        }
         if (std::strcmp(el.name(), "key") != 0) {
             log("[particles] %s: <%s> where a <key> was expected", name.c_str(), el.name());
             return std::nullopt;

@@ -4,7 +4,7 @@
 // Nested <dict> and <array> values are recorded by kind only, because emitter files never need
 // their contents. Binary property lists ("bplist") are refused with a log line rather than
 // misread as XML. The reader never throws and never recurses on input, so a hostile file can only
-// fail, not hang or overflow the stack.
+// fail, not hang or overflow the stack; its size and number of entries are bounded (below).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,12 @@ struct PlistValue {
 };
 
 using PlistDict = std::map<std::string, PlistValue>;
+
+/// A particle description is a few kilobytes, a few hundred with its texture embedded, and has
+/// about 65 keys: files far beyond that are refused before any parsing (bytes) or as soon as
+/// the walk passes the bound (entries), so a hostile file costs little time and memory.
+constexpr size_t kMaxPlistBytes = 4u << 20;
+constexpr size_t kMaxPlistEntries = 1000;
 
 /// Reads the top-level dictionary of an XML plist. `name` is only used in log lines
 /// ("[particles] <name>: ..."). nullopt with one log line when the bytes are not one.

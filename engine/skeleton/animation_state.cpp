@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace sk {
 
@@ -194,13 +195,22 @@ void AnimationState::apply(Skeleton& skeleton) {
 }
 
 std::vector<char> AnimationState::keyedBelow(const Animation& anim, size_t track) const {
-    std::vector<char> flags(anim.timelines.size(), 0);
+    // The channels the lower tracks key, per thing: one pass over each side, not every pair.
+    std::unordered_map<int64_t, unsigned> below;
     for (size_t j = 0; j < track && j < tracks_.size(); ++j) {
         const TrackEntry* lower = tracks_[j].get();
         if (!lower || lower->delay > 0) continue;
-        for (const Timeline& u : lower->getAnimation().timelines)
-            for (size_t ti = 0; ti < flags.size(); ++ti)
-                if (!flags[ti] && anim.timelines[ti].overlaps(u)) flags[ti] = 1;
+        for (const Timeline& u : lower->getAnimation().timelines) {
+            Timeline::Property p = u.property();
+            below[p.what] |= p.channels;
+        }
+    }
+    std::vector<char> flags(anim.timelines.size(), 0);
+    if (below.empty()) return flags;
+    for (size_t ti = 0; ti < flags.size(); ++ti) {
+        Timeline::Property p = anim.timelines[ti].property();
+        auto it = below.find(p.what);
+        flags[ti] = it != below.end() && (it->second & p.channels) != 0;
     }
     return flags;
 }

@@ -191,10 +191,17 @@ std::optional<Atlas> Atlas::parse(const std::string& text, std::string& error) {
         return std::nullopt;
     }
     for (AtlasRegion& r : atlas.regions) computeUVs(r, atlas.pages[r.page]);
+    atlas.byName_.reserve(atlas.regions.size());
+    for (size_t i = 0; i < atlas.regions.size(); ++i) atlas.byName_.emplace(atlas.regions[i].name, (int)i);
+    atlas.indexed_ = atlas.regions.size();
     return atlas;
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {
+    if (indexed_ == regions.size() && !regions.empty()) {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : &regions[it->second];
+    }
     for (const AtlasRegion& r : regions)
         if (r.name == name) return &r;
     return nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sk {
@@ -39,10 +40,15 @@ public:
     std::vector<AtlasPage> pages;
     std::vector<AtlasRegion> regions;
 
-    /// First region of that name (any index), or null.
+    /// First region of that name (any index), or null. Parsed atlases answer from a name
+    /// index, so a skeleton's thousands of lookups stay linear in the file.
     const AtlasRegion* findRegion(const std::string& name) const;
     /// Sets a page's pixel size (from its image when the file gave none) and recomputes UVs.
     void setPageSize(int page, int width, int height);
+
+private:
+    std::unordered_map<std::string, int> byName_;  ///< built by parse(); stale once regions change
+    size_t indexed_ = 0;  ///< regions.size() when byName_ was built
 };
 
 }  // namespace sk

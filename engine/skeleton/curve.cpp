@@ -87,10 +87,14 @@ std::pair<int, unsigned> channels(TimelineType t) {
 }
 }  // namespace
 
-bool Timeline::overlaps(const Timeline& o) const {
+Timeline::Property Timeline::property() const {
     auto [kind, mask] = channels(type);
-    auto [okind, omask] = channels(o.type);
-    return kind == okind && target == o.target && (mask & omask) != 0;
+    return {((int64_t)kind << 32) | (uint32_t)target, mask};
+}
+
+bool Timeline::overlaps(const Timeline& o) const {
+    Property a = property(), b = o.property();
+    return a.what == b.what && (a.channels & b.channels) != 0;
 }
 
 int Timeline::keyAt(float time) const {

@@ -59,13 +59,13 @@ Skeleton::Skeleton(RefPtr<SkeletonData> data) : data_(std::move(data)) {
         const std::vector<int>& moved = cd.type == ConstraintType::Ik ? cd.ik.bones
                                       : cd.type == ConstraintType::Transform ? cd.transform.bones : cd.path.bones;
         // Bones below a constrained bone (not constrained by this one themselves) follow it.
+        // Parents come before their children, so one pass in bone order finds them all.
+        std::vector<char> isMoved(bones_.size(), 0), under(bones_.size(), 0);
+        for (int b : moved) isMoved[b] = 1;
         for (size_t b = 0; b < bones_.size(); ++b) {
-            if (std::find(moved.begin(), moved.end(), (int)b) != moved.end()) continue;
-            for (const Bone* p = bones_[b].parent(); p; p = p->parent())
-                if (std::find(moved.begin(), moved.end(), p->data().index) != moved.end()) {
-                    below_[i].push_back((int)b);
-                    break;
-                }
+            int p = data_->bones[b].parent;
+            under[b] = p >= 0 && (isMoved[p] || under[p]);
+            if (under[b] && !isMoved[b]) below_[i].push_back((int)b);
         }
     }
     updateActive();
@@ -121,20 +121,21 @@ Constraint* Skeleton::findConstraint(ConstraintType type, const std::string& nam
 }
 
 void Skeleton::updateActive() {
-    const Skin* skin = skin_ >= 0 ? &data_->skins[skin_] : nullptr;
-    auto listed = [&](const std::vector<int>& v, int i) { return skin && std::find(v.begin(), v.end(), i) != v.end(); };
-    std::vector<char> skinBone(bones_.size(), 0);
-    for (size_t i = 0; i < data_->skins.size(); ++i)
-        for (int b : data_->skins[i].bones) skinBone[b] = 1;
+    // Per bone: 1 when some skin lists it (a skin-only bone), 2 when the current skin does.
+    std::vector<char> bone(bones_.size(), 0), constraint(constraints_.size(), 0);
+    for (const Skin& s : data_->skins)
+        for (int b : s.bones) bone[b] = 1;
+    if (skin_ >= 0) {
+        for (int b : data_->skins[skin_].bones) bone[b] = 2;
+        for (int c : data_->skins[skin_].constraints) constraint[c] = 1;
+    }
     for (size_t i = 0; i < bones_.size(); ++i) {
         Bone& b = bones_[i];
         // A skin-only bone is active with its skin; its children are active only with it.
-        b.active = (!skinBone[i] || listed(skin->bones, (int)i)) && (!b.parent() || b.parent()->active);
+        b.active = bone[i] != 1 && (!b.parent() || b.parent()->active);
     }
-    for (size_t i = 0; i < constraints_.size(); ++i) {
-        const ConstraintData& cd = *constraints_[i].data;
-        constraints_[i].active = !cd.skinRequired || (skin && listed(skin->constraints, (int)i));
-    }
+    for (size_t i = 0; i < constraints_.size(); ++i)
+        constraints_[i].active = !constraints_[i].data->skinRequired || constraint[i];
 }
 
 bool Skeleton::setSkin(const std::string& name) {
@@ -148,8 +149,10 @@ bool Skeleton::setSkin(const std::string& name) {
         if (skin_ < 0) key = slot.data().attachmentName;
         else if (slot.attachment >= 0) {
             // The key of the shown attachment in the old skin, if it came from there.
-            for (auto& [k, idx] : data_->skins[skin_].entries[i])
-                if (idx == slot.attachment) key = k;
+            const auto& entries = data_->skins[skin_].entries;
+            if (auto e = entries.find(i); e != entries.end())
+                for (auto& [k, idx] : e->second)
+                    if (idx == slot.attachment) key = k;
         }
         if (key.empty()) continue;
         int found = data_->findSkinAttachment(next < 0 ? 0 : next, i, key);
@@ -198,15 +201,13 @@ void Skeleton::computeWorldVertices(const Slot& slot, const Attachment& a, float
 }
 
 Bone* Skeleton::findBone(const std::string& name) {
-    for (Bone& b : bones_)
-        if (b.name() == name) return &b;
-    return nullptr;
+    int i = data_->findBone(name);
+    return i < 0 ? nullptr : &bones_[i];
 }
 
 Slot* Skeleton::findSlot(const std::string& name) {
-    for (Slot& s : slots_)
-        if (s.name() == name) return &s;
-    return nullptr;
+    int i = data_->findSlot(name);
+    return i < 0 ? nullptr : &slots_[i];
 }
 
 void Skeleton::setBonesToSetupPose() {

@@ -3,30 +3,48 @@
 #include "engine/skeleton/skeleton_data.h"
 
 #include "engine/core/math.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/skeleton/json_tree.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 
 namespace sk {
 namespace {
 
-using Json = nlohmann::ordered_json;  // keeps animations in file order
+using Json = JsonTree;
+
+// A JSON number as an int when it is a whole number in [lo, hi]. The range is checked on the
+// float first: converting one outside int's range is undefined.
+bool wholeIn(float f, int lo, int hi, int& out) {
+    if (!(f >= (float)lo && f <= (float)hi)) return false;
+    out = (int)f;
+    return (float)out == f && out >= lo && out <= hi;
+}
 
 struct Reader {
+    Reader(SkeletonData& data, float s, const SkeletonLimits& bounds) : d(data), scale(s), limits(bounds) {}
     SkeletonData& d;
     float scale;
+    const SkeletonLimits& limits;
     std::string error;
     std::map<std::string, int> skipped;
+    // What the file has asked for so far, against limits.
+    size_t timelines = 0, keys = 0, vertices = 0, drawOrderEntries = 0, sequenceFrames = 0;
 
     bool fail(std::string msg) {
         if (error.empty()) error = std::move(msg);
         return false;
     }
     void skip(const std::string& what, int n = 1) { skipped[what] += n; }
+    /// Adds `n` to a running total; false (the file refused) once it passes its bound.
+    bool spend(size_t& used, size_t n, size_t bound, const char* what) {
+        used += n;
+        if (used <= bound) return true;
+        return fail("asks for more than " + withCommas(bound) + " " + what + " (far beyond any real export)");
+    }
 
     struct LinkedMesh {
         int attachment, slot;
@@ -148,6 +166,9 @@ Curve readCurve(const Json& key, int i, float valueScale, bool& normalised) {
 template <class F>
 bool readKeys(Reader& r, Timeline& t, const Json& keys, const std::string& what, float valueScale, F&& values) {
     if (!keys.is_array()) return r.fail(what + ": keys are not a list");
+    if (!r.spend(r.timelines, 1, r.limits.timelines, "timelines") ||
+        !r.spend(r.keys, keys.size(), r.limits.keys, "keys"))
+        return false;
     float last = -1e30f;
     bool normalised = false, absolute = false;
     float buf[8];  // the widest key: two-colour light + dark
@@ -202,6 +223,7 @@ bool Reader::readBones(const Json& root) {
         const std::string* mode = str(b, "inherit");
         if (!mode) mode = str(b, "transform");
         bd.inherit = parseInherit(mode);
+        d.names.bones.emplace(*name, bd.index);  // after the parent: a bone cannot be its own
         d.bones.push_back(std::move(bd));
     }
     return true;
@@ -215,7 +237,7 @@ bool Reader::readSlots(const Json& root) {
         const std::string* name = str(s, "name");
         const std::string* bone = str(s, "bone");
         if (!name) return fail("a slot has no name");
-        if (d.findSlot(*name) >= 0) return fail("duplicate slot '" + *name + "'");
+        if (!d.names.slots.emplace(*name, (int)d.slots.size()).second) return fail("duplicate slot '" + *name + "'");
         if (!bone) return fail("slot '" + *name + "' has no bone");
         SlotData sd;
         sd.name = *name;
@@ -251,13 +273,11 @@ constexpr int kMaxClipVertices = 128;
 
 bool Reader::readSkins(const Json& root) {
     d.skins.assign(1, Skin{"default", {}, {}, {}});
-    d.skins[0].entries.assign(d.slots.size(), {});
+    d.names.skins.emplace("default", 0);
     auto skinIndex = [&](const std::string& name) {
-        int i = d.findSkin(name);
-        if (i >= 0) return i;
-        d.skins.push_back(Skin{name, {}, {}, {}});
-        d.skins.back().entries.assign(d.slots.size(), {});
-        return (int)d.skins.size() - 1;
+        auto [it, added] = d.names.skins.emplace(name, (int)d.skins.size());
+        if (added) d.skins.push_back(Skin{name, {}, {}, {}});
+        return it->second;
     };
     const Json* skins = member(root, "skins");
     if (skins && skins->is_array()) {
@@ -367,6 +387,7 @@ bool Reader::readRegion(Attachment& a, const std::string& key, const Json& j, st
         s.digits = intIn(*seq, "digits", 0, 0, 9);
         s.setup = intIn(*seq, "setup", 0, 0, 1000000);
         if (s.count <= 0) return why = "attachment '" + key + "': sequence without a count", false;
+        if (!spend(sequenceFrames, (size_t)s.count, limits.sequenceFrames, "sequence frames")) return false;
         // Only the setup frame must exist; a missing other frame shows the setup one.
         const int setup = std::min(s.setup, s.count - 1);
         std::string setupPath;
@@ -398,6 +419,7 @@ bool Reader::readRegion(Attachment& a, const std::string& key, const Json& j, st
 bool Reader::readVertices(Attachment& a, const Json& j, int vertexCount, std::string& why) {
     const Json* v = member(j, "vertices");
     if (!v || !v->is_array()) return why = "no vertices", false;
+    if (!spend(vertices, (size_t)vertexCount, limits.vertices, "vertices")) return false;
     for (const Json& n : *v)
         if (!n.is_number()) return why = "a vertex value is not a number", false;
     a.vertexCount = vertexCount;
@@ -411,15 +433,13 @@ bool Reader::readVertices(Attachment& a, const Json& j, int vertexCount, std::st
     const int boneCount = (int)d.bones.size();
     for (int vert = 0; vert < vertexCount; ++vert) {
         if (i >= n) return why = "weighted vertices end early", false;
-        float countF = numValue((*v)[i++]);
-        int count = (int)countF;
-        if (count != countF || count < 1 || count > boneCount) return why = "a vertex has a bad bone count", false;
+        int count = 0;
+        if (!wholeIn(numValue((*v)[i++]), 1, boneCount, count)) return why = "a vertex has a bad bone count", false;
         if (n - i < (size_t)count * 4) return why = "weighted vertices end early", false;
         a.bones.push_back(count);
         for (int k = 0; k < count; ++k) {
-            float boneF = numValue((*v)[i]);
-            int bone = (int)boneF;
-            if (bone != boneF || bone < 0 || bone >= boneCount) return why = "a vertex names a bone that does not exist", false;
+            int bone = 0;
+            if (!wholeIn(numValue((*v)[i]), 0, boneCount - 1, bone)) return why = "a vertex names a bone that does not exist", false;
             float w = numValue((*v)[i + 3]);
             if (w < -1000 || w > 1000) return why = "a vertex weight is out of range", false;
             a.bones.push_back(bone);
@@ -467,11 +487,11 @@ bool Reader::readMesh(Attachment& a, const std::string& key, const Json& j, int 
         }
         for (const Json& t : *tris) {
             if (!why.empty()) break;
-            float f = t.is_number() ? numValue(t) : -1;
-            if (f != (int)f || f < 0 || f >= n) why = "a triangle index is out of range";
-            else a.triangles.push_back((uint16_t)f);
+            int index = 0;
+            if (!t.is_number() || !wholeIn(numValue(t), 0, n - 1, index)) why = "a triangle index is out of range";
+            else a.triangles.push_back((uint16_t)index);
         }
-        if (why.empty()) readVertices(a, j, n, why);
+        if (why.empty() && !readVertices(a, j, n, why) && !error.empty()) return false;
     }
     if (!why.empty()) {
         skip("mesh '" + key + "' (" + why + ")");
@@ -517,7 +537,7 @@ bool Reader::readAttachment(int skin, int slot, const std::string& key, const Js
         a.type = t == "boundingbox" ? AttachmentType::BoundingBox : t == "clipping" ? AttachmentType::Clipping : AttachmentType::Path;
         float countF = num(j, "vertexCount", 0);
         if (!(countF >= 1 && countF <= kMaxVertices)) why = "a bad vertex count";
-        else readVertices(a, j, (int)countF, why);
+        else if (!readVertices(a, j, (int)countF, why) && !error.empty()) return false;
         if (a.type == AttachmentType::Clipping) {
             // The polygon is cut into triangles every frame: a real mask has a handful of points.
             if (why.empty() && a.vertexCount > kMaxClipVertices) why = "more than 128 vertices";
@@ -555,11 +575,13 @@ bool Reader::readAttachment(int skin, int slot, const std::string& key, const Js
     auto found = map.find(key);
     if (found != map.end()) {
         d.attachments[found->second] = std::move(a);
-        for (LinkedMesh& l : linked)
-            if (l.attachment == (int)d.attachments.size()) l.attachment = found->second;
+        // A linked mesh just read was noted at the next free index: it lands here instead.
+        if (!linked.empty() && linked.back().attachment == (int)d.attachments.size()) linked.back().attachment = found->second;
         if (d.attachments[found->second].timelineAttachment == (int)d.attachments.size())
             d.attachments[found->second].timelineAttachment = found->second;
     } else {
+        if (d.attachments.size() >= limits.attachments)
+            return fail("asks for more than " + withCommas(limits.attachments) + " attachments (far beyond any real export)");
         map.emplace(key, (int)d.attachments.size());
         d.attachments.push_back(std::move(a));
     }
@@ -582,6 +604,7 @@ bool Reader::resolveLinkedMeshes() {
             a.region = false;
             continue;
         }
+        if (!spend(vertices, (size_t)p.vertexCount, limits.vertices, "vertices")) return false;
         a.bones = p.bones;
         a.vertices = p.vertices;
         a.vertexCount = p.vertexCount;
@@ -600,16 +623,11 @@ bool boolIn(const Json& o, const char* key, bool def) {
     return m && m->is_boolean() ? m->get<bool>() : def;
 }
 
-// True when `bone` is `root` or below it.
-bool within(const SkeletonData& d, int bone, int root) {
-    for (int b = bone; b >= 0; b = d.bones[b].parent)
-        if (b == root) return true;
-    return false;
-}
 
 bool Reader::readConstraints(const Json& root) {
     const std::pair<const char*, ConstraintType> kinds[] = {
         {"ik", ConstraintType::Ik}, {"transform", ConstraintType::Transform}, {"path", ConstraintType::Path}};
+    std::vector<char> ancestors(d.bones.size(), 0);
     for (auto [key, type] : kinds) {
         const Json* list = member(root, key);
         if (!list) continue;
@@ -622,7 +640,8 @@ bool Reader::readConstraints(const Json& root) {
             const std::string* name = str(c, "name");
             if (!name) return fail(std::string("a ") + key + " constraint has no name");
             cd.name = *name;
-            if (d.findConstraint(type, *name) >= 0) return fail("duplicate constraint '" + *name + "'");
+            if (!d.names.constraints[(int)type].emplace(*name, cd.index).second)
+                return fail("duplicate constraint '" + *name + "'");
             std::string what = std::string(key) + " constraint '" + *name + "'";
             cd.order = intIn(c, "order", 0, 0, 1 << 30);
             cd.skinRequired = boolIn(c, "skin", false);
@@ -638,11 +657,15 @@ bool Reader::readConstraints(const Json& root) {
             if (!target) return fail(what + " has no target");
             int t = type == ConstraintType::Path ? d.findSlot(*target) : d.findBone(*target);
             if (t < 0) return fail(what + ": target '" + *target + "' does not exist");
-            // A target moved by its own constraint would chase itself.
+            // A target moved by its own constraint would chase itself: refused when a constrained
+            // bone is the target or one of its parents (marked once, so a long chain costs its
+            // length, not its length times the bones).
             int targetBone = type == ConstraintType::Path ? d.slots[t].bone : t;
-            for (int b : bones)
-                if (within(d, targetBone, b))
-                    return fail(what + ": target '" + *target + "' is moved by the constraint itself (a cycle)");
+            for (int b = targetBone; b >= 0; b = d.bones[b].parent) ancestors[b] = 1;
+            bool cycle = false;
+            for (int b : bones) cycle = cycle || ancestors[b];
+            for (int b = targetBone; b >= 0; b = d.bones[b].parent) ancestors[b] = 0;
+            if (cycle) return fail(what + ": target '" + *target + "' is moved by the constraint itself (a cycle)");
             if (type == ConstraintType::Ik) {
                 IkConstraintData& k = cd.ik;
                 if (bones.size() > 2) return fail(what + " has more than two bones");
@@ -733,6 +756,7 @@ bool Reader::readEvents(const Json& root) {
             e.volume = num(j, "volume", 1);
             e.balance = num(j, "balance", 0);
         }
+        d.names.events.emplace(e.name, (int)d.events.size());
         d.events.push_back(std::move(e));
     }
     return true;
@@ -754,12 +778,12 @@ bool Reader::readDeform(Animation& anim, int slot, int attachment, const Json& k
         out[0] = 0;
         DeformKey dk;
         if (const Json* v = member(key, "vertices"); v && v->is_array()) {
-            float off = num(key, "offset", 0);
-            if (off != (int)off || off < 0 || off + (float)v->size() > (float)length) {
+            int off = 0;
+            if (!wholeIn(num(key, "offset", 0), 0, length, off) || v->size() > (size_t)(length - off)) {
                 why = "vertices beyond the attachment's";
                 return true;
             }
-            dk.offset = (int)off;
+            dk.offset = off;
             for (const Json& f : *v) dk.values.push_back(f.is_number() ? numValue(f) * scale : 0);
         }
         t.deforms.push_back(std::move(dk));
@@ -1103,6 +1127,7 @@ bool Reader::readDrawOrder(Animation& anim, const Json& keys) {
         const Json* offsets = member(key, "offsets");
         if (offsets && offsets->is_array()) {
             // Listed slots move from their setup index; the rest fill the holes in setup order.
+            if (!spend(drawOrderEntries, (size_t)n, limits.drawOrderEntries, "draw order places")) return false;
             order.assign(n, -1);
             std::vector<int> unchanged;
             int original = 0;
@@ -1172,6 +1197,7 @@ bool Reader::readAnimation(const std::string& name, const Json& a) {
             }
         }
     }
+    d.names.animations.emplace(anim.name, (int)d.animations.size());
     d.animations.push_back(std::move(anim));
     return true;
 }
@@ -1179,16 +1205,13 @@ bool Reader::readAnimation(const std::string& name, const Json& a) {
 }  // namespace
 
 RefPtr<SkeletonData> SkeletonData::parse(const std::string& text, Atlas atlas, float scale,
-                                         std::string& error, std::string* skippedOut) {
+                                         std::string& error, std::string* skippedOut, const SkeletonLimits& limits) {
     if (!(scale > 0) || !std::isfinite(scale)) {
         error = "scale must be positive";
         return nullptr;
     }
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        error = text.empty() ? "empty file" : "not valid JSON (truncated or not a skeleton file)";
-        return nullptr;
-    }
+    Json root;
+    if (!readJsonTree(text, limits, root, error)) return nullptr;
     if (!root.is_object()) {
         error = "top level is not an object";
         return nullptr;
@@ -1196,7 +1219,7 @@ RefPtr<SkeletonData> SkeletonData::parse(const std::string& text, Atlas atlas, f
     auto d = make<SkeletonData>();
     d->atlas = std::move(atlas);
     d->scale = scale;
-    Reader r{*d, scale, {}, {}};
+    Reader r(*d, scale, limits);
     if (const Json* s = member(root, "skeleton")) {
         if (const std::string* v = str(*s, "spine")) {
             d->version = *v;
@@ -1216,6 +1239,9 @@ RefPtr<SkeletonData> SkeletonData::parse(const std::string& text, Atlas atlas, f
     if (ok) {
         std::stable_sort(d->constraints.begin(), d->constraints.end(),
                          [](const ConstraintData& a, const ConstraintData& b) { return a.order < b.order; });
+        for (auto& names : d->names.constraints) names.clear();
+        for (size_t i = 0; i < d->constraints.size(); ++i)
+            d->names.constraints[(int)d->constraints[i].type].emplace(d->constraints[i].name, (int)i);
         ok = r.readSkins(root) && r.readEvents(root);
     }
     if (ok) {
@@ -1286,47 +1312,33 @@ void SkeletonData::refreshUVs() {
     }
 }
 
-int SkeletonData::findBone(const std::string& name) const {
-    for (const BoneData& b : bones)
-        if (b.name == name) return b.index;
-    return -1;
+namespace {
+int lookUp(const std::unordered_map<std::string, int>& names, const std::string& name) {
+    auto it = names.find(name);
+    return it == names.end() ? -1 : it->second;
 }
+}  // namespace
 
-int SkeletonData::findSlot(const std::string& name) const {
-    for (const SlotData& s : slots)
-        if (s.name == name) return s.index;
-    return -1;
-}
+int SkeletonData::findBone(const std::string& name) const { return lookUp(names.bones, name); }
+int SkeletonData::findSlot(const std::string& name) const { return lookUp(names.slots, name); }
+int SkeletonData::findSkin(const std::string& name) const { return lookUp(names.skins, name); }
+int SkeletonData::findEvent(const std::string& name) const { return lookUp(names.events, name); }
 
 const Animation* SkeletonData::findAnimation(const std::string& name) const {
-    for (const Animation& a : animations)
-        if (a.name == name) return &a;
-    return nullptr;
+    int i = lookUp(names.animations, name);
+    return i < 0 ? nullptr : &animations[i];
 }
 
 int SkeletonData::findSkinAttachment(int skin, int slot, const std::string& name) const {
-    if (skin < 0 || skin >= (int)skins.size() || slot < 0 || slot >= (int)skins[skin].entries.size()) return -1;
-    auto& map = skins[skin].entries[slot];
-    auto it = map.find(name);
-    return it == map.end() ? -1 : it->second;
-}
-
-int SkeletonData::findSkin(const std::string& name) const {
-    for (size_t i = 0; i < skins.size(); ++i)
-        if (skins[i].name == name) return (int)i;
-    return -1;
-}
-
-int SkeletonData::findEvent(const std::string& name) const {
-    for (size_t i = 0; i < events.size(); ++i)
-        if (events[i].name == name) return (int)i;
-    return -1;
+    if (skin < 0 || skin >= (int)skins.size()) return -1;
+    auto entries = skins[skin].entries.find(slot);
+    if (entries == skins[skin].entries.end()) return -1;
+    auto it = entries->second.find(name);
+    return it == entries->second.end() ? -1 : it->second;
 }
 
 int SkeletonData::findConstraint(ConstraintType type, const std::string& name) const {
-    for (size_t i = 0; i < constraints.size(); ++i)
-        if (constraints[i].type == type && constraints[i].name == name) return (int)i;
-    return -1;
+    return lookUp(names.constraints[(int)type], name);
 }
 
 }  // namespace sk

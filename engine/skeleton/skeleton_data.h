@@ -8,7 +8,11 @@
 // immutable once read and shared (Ref-counted) by every skeleton made from it.
 //
 // Faults in the structure (a missing bone, slot, skin or constraint target, keys out of order, a
-// constraint moving its own target) refuse the whole file with a reason. A mesh or other vertex
+// constraint moving its own target) refuse the whole file with a reason, and so does a file that
+// asks for far more than any real export (bones, slots, constraints, skins, animations,
+// timelines, keys, vertices; see kSkeletonLimits): a hostile file is refused early, at a small
+// and bounded cost, never loaded for minutes. Loading is linear in the file: names are looked up
+// through indexes. A mesh or other vertex
 // attachment whose numbers do not hold together (indexes out of range, a bad weight, too many
 // vertices) is skipped: it stays addressable by name, draws nothing and is named in the
 // "skipped" note the loader logs once per file, with physics constraints and their timelines.
@@ -17,6 +21,7 @@
 #include "engine/core/ref.h"
 #include "engine/skeleton/atlas.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -83,8 +88,9 @@ struct Attachment {
 
 struct Skin {
     std::string name;
-    /// Per slot: attachment key -> index into SkeletonData::attachments.
-    std::vector<std::unordered_map<std::string, int>> entries;
+    /// Per slot that has any (by slot index): attachment key -> index into
+    /// SkeletonData::attachments. Sparse, so many skins over many slots cost only their entries.
+    std::unordered_map<int, std::unordered_map<std::string, int>> entries;
     std::vector<int> bones;  ///< bones that are active only while this skin is
     std::vector<int> constraints;  ///< indexes into SkeletonData::constraints
 };
@@ -195,6 +201,13 @@ struct Timeline {
     std::vector<DeformKey> deforms;  ///< per deform key
     std::vector<Event> events;  ///< per event key
 
+    /// What a timeline changes: the thing (its kind and index in one number) and a mask of its
+    /// channels there.
+    struct Property {
+        int64_t what;
+        unsigned channels;
+    };
+    Property property() const;
     /// True when both timelines change some same property (same bone or slot, a shared channel).
     bool overlaps(const Timeline& o) const;
 
@@ -215,13 +228,32 @@ struct Animation {
     std::vector<Timeline> timelines;
 };
 
+/// What one skeleton file may ask for. Each bound is far above any real export (the largest
+/// the game ships has 19 bones; big production rigs have a few hundred) and keeps the cost of a
+/// hostile file to tens of megabytes and a fraction of a second.
+struct SkeletonLimits {
+    size_t bytes = 8u << 20;  ///< the JSON text
+    size_t jsonValues = 1000000;  ///< every number, string, list and object in it
+    int depth = 64;  ///< lists and objects inside each other
+    int bones = 10000, slots = 10000, constraints = 1000, skins = 1000, animations = 1000, events = 10000;
+    size_t attachments = 50000;
+    size_t timelines = 100000;  ///< over all animations
+    size_t keys = 250000;  ///< over all timelines
+    size_t vertices = 500000;  ///< over all vertex attachments, linked copies included
+    size_t drawOrderEntries = 2000000;  ///< slot places over all draw-order keys
+    size_t sequenceFrames = 100000;  ///< frames over all sequence attachments
+};
+inline constexpr SkeletonLimits kSkeletonLimits{};
+
 class SkeletonData : public Ref {
 public:
     /// Reads skeleton JSON against a parsed atlas; null with a reason in `error` when the file is
     /// not valid skeleton JSON or names a bone, slot or atlas region that does not exist.
     /// `scale` multiplies lengths, positions and sizes. `skipped` receives what was not read.
+    /// `limits` bounds what the file may ask for (tests pass small ones).
     static RefPtr<SkeletonData> parse(const std::string& json, Atlas atlas, float scale,
-                                      std::string& error, std::string* skipped = nullptr);
+                                      std::string& error, std::string* skipped = nullptr,
+                                      const SkeletonLimits& limits = kSkeletonLimits);
 
     std::string version;  ///< editor version string, e.g. "3.8.99" (may be empty)
     int majorVersion = 0;
@@ -240,6 +272,13 @@ public:
 
     /// Recomputes attachment UVs from the atlas (after a page's size became known).
     void refreshUVs();
+
+    /// Name -> index of each named list (the first of a name), filled as the lists are read, so
+    /// every lookup below costs the same however large the file.
+    struct Names {
+        std::unordered_map<std::string, int> bones, slots, skins, events, animations;
+        std::unordered_map<std::string, int> constraints[3];  ///< per ConstraintType
+    } names;
 
     int findBone(const std::string& name) const;
     int findSlot(const std::string& name) const;

@@ -6,6 +6,8 @@
 
 #include "game/screens/level_placeholder.h"
 
+#include "engine/core/files.h"
+
 #include <array>
 
 // The built levels, each found by its header and its source (a header alone is a level still
@@ -98,6 +100,14 @@ sk::RefPtr<sk::Scene> levelScene(int level) {
     if (const auto& make = registered()[(size_t)level]) return make();
     if (const auto& make = built()[(size_t)level]) return make();
     return Level_placeholder::scene(level);
+}
+
+bool levelAssetsReady(int level) {
+    if (!inRange(level)) return true;
+    // What several levels read is a part of its own; both are asked for, that one first.
+    const bool shared = sk::files::assetPartReady("common");
+    const bool own = sk::files::assetPartReady("level" + std::to_string(level));
+    return shared && own;
 }
 
 bool startLevel(int level) {

@@ -13,5 +13,9 @@ sk::RefPtr<sk::Scene> levelScreenScene();
 /// A new scene of level 1..7: the registered factory's, else the built level's, else the
 /// placeholder's; null for other numbers.
 sk::RefPtr<sk::Scene> levelScene(int level);
+/// Whether level 1..7's assets can all be read now. Only the browser receives them while the game
+/// runs (a pack per level); there a false answer also asks for the level's pack to come first,
+/// and the caller asks again until it is in, keeping what it shows meanwhile.
+bool levelAssetsReady(int level);
 
 }  // namespace game

@@ -31,6 +31,7 @@ constexpr float kButtonScale = 1.2f;
 constexpr float kTouchOnDelay = 2.0f;
 constexpr float kLevelBackKeyAgain = 5.0f;
 constexpr float kLevelFade = 0.5f;
+constexpr float kAssetsPoll = 0.1f;
 constexpr float kColumnTouchOn = 1.5f, kColumnTouchOff = 0.5f;
 constexpr float kShareTouchOn = 2.0f, kShareBackKey = 3.0f;
 
@@ -215,7 +216,17 @@ void SettingPanal::changeLevel(int step, Button pressed) {
     audio.stopAllEffects();
     setMenusEnabled({PrevButton, NextButton}, false);
     audio.playEffect(kClick, false);
-    if (valid) game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+    if (valid) startLevelWhenReady(0);
+}
+
+void SettingPanal::startLevelWhenReady(float) {
+    // Where a level's assets come late (the browser), the level being left stays until they are in.
+    if (!game::levelAssetsReady(WhichLevel)) {
+        schedule(&SettingPanal::startLevelWhenReady, kAssetsPoll);
+        return;
+    }
+    unschedule(&SettingPanal::startLevelWhenReady);
+    game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
 }
 
 void SettingPanal::Sound() {

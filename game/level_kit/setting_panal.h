@@ -55,6 +55,7 @@ private:
     void pop(Button b, float a, float b2, float c);
     void flipColumn(bool opening);
     void changeLevel(int step, Button pressed);
+    void startLevelWhenReady(float dt);
     void setParentBackKey(bool on);
     /// Saves the level without the panel as the share picture; false (with a log line) when it could not.
     bool takeScreenshot();

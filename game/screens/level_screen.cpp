@@ -42,6 +42,7 @@ constexpr float kTouchDelay = 0.3f;
 constexpr float kRobotInterval = 1.0f;
 constexpr float kPointerBase = 3.0f;  // plus 0, 1 or 2, drawn once
 constexpr float kRedirectDelay = 1.0f;
+constexpr float kAssetsPoll = 0.1f;
 constexpr float kLevelFade = 0.5f;
 constexpr float kTitleFade = 1.0f;
 constexpr float kRobotReactGuard = 1.5f;
@@ -355,7 +356,9 @@ void Level_screen::go(const char* plist, Vec2 at, float scale) {
         addChild(burst.get(), kBurstZ);
     }
     loading_screen();
-    // The level is coming: its pictures decode while the loading picture is up.
+    // The level is coming: its assets are asked for (the browser fetches them now, if they are not
+    // in yet) and its pictures decode while the loading picture is up.
+    game::levelAssetsReady(WhichLevel);
     game::PicturePreload::shared().start(game::levelPictures(WhichLevel));
     // Already pending after an earlier match of the same tap: neither doubled nor postponed.
     scheduleOnce(&Level_screen::Redirect_Level, kRedirectDelay);
@@ -420,8 +423,21 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 
 void Level_screen::Redirect_Level(float) {
     if (WhichLevel < 1 || WhichLevel > 7) return;
+    if (!game::levelAssetsReady(WhichLevel)) {
+        // Late assets (a slow network in the browser): the loading picture stays up until they
+        // are in, then the level's pictures decode and it starts.
+        schedule(&Level_screen::waitForLevelAssets, kAssetsPoll);
+        return;
+    }
     // The registry gives the placeholder for a level that is not built yet.
     game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+}
+
+void Level_screen::waitForLevelAssets(float) {
+    if (!game::levelAssetsReady(WhichLevel)) return;
+    unschedule(&Level_screen::waitForLevelAssets);
+    game::PicturePreload::shared().start(game::levelPictures(WhichLevel));
+    Redirect_Level(0);
 }
 
 void Level_screen::onKeyBackClicked() {

@@ -1,7 +1,8 @@
 // The level chooser: a town map whose seven sites start the levels, a robot carrying its hands on
 // two bones, a pointer glow hopping between the sites, and a home button back to the title
-// screen. A site tap shows the loading picture and starts the level 1.0 s later; the screen
-// holds no progress (every level is open).
+// screen. A site tap shows the loading picture and starts the level 1.0 s later, or once its
+// assets are in where they come late (the browser); the screen holds no progress (every level is
+// open).
 #pragma once
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
@@ -29,6 +30,8 @@ public:
     void ScaleMyView(float dt);
     /// Starts level WhichLevel (1..7) with a 0.5 s fade; other values do nothing.
     void Redirect_Level(float dt);
+    /// Polls until the level's assets are in (only the browser can be without them), then redirects.
+    void waitForLevelAssets(float dt);
     void loading_screen();
     void move_indi_parti(float dt);
     void random_animation(float dt);

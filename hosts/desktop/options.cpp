@@ -8,8 +8,8 @@ namespace runner {
 
 const char* usage() {
     return "usage: bramblewick [--level N] [--size WxH] [--screenshot FILE [--at SECONDS]]\n"
-           "                   [--replay FILE] [--trace FILE] [--frame-times FILE] [--seed N] [--mute]\n"
-           "                   [--headless] [--null-renderer] [--demo] [--assets DIR|ZIP] [--data DIR]\n"
+           "                   [--replay FILE] [--trace FILE] [--frame-times FILE] [--asset-log FILE] [--seed N]\n"
+           "                   [--mute] [--headless] [--null-renderer] [--demo] [--assets DIR|ZIP] [--data DIR]\n"
            "  F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
 }
 
@@ -81,6 +81,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.trace)) return false;
         } else if (a == "--frame-times") {
             if (!value(o.frameTimes)) return false;
+        } else if (a == "--asset-log") {
+            if (!value(o.assetLog)) return false;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!toInt(v, 0, INT64_MAX, n)) { error = "--seed takes a whole number, not '" + v + "'"; return false; }

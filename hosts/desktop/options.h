@@ -6,6 +6,7 @@
 //   --replay FILE       play an event script (README, "Replay format")
 //   --trace FILE        write one line per engine event (README, "Trace format")
 //   --frame-times FILE  write one line per frame: CPU and wall time, draw calls, nodes (README)
+//   --asset-log FILE    write every asset the run reads, once each, with the time of its first read
 //   --seed N            make the random source deterministic
 //   --mute              no sound (requests are still made and traced)
 //   --headless          no window even where there is a display
@@ -27,7 +28,7 @@ struct Options {
     int width = 1024, height = 768;
     std::string screenshot;
     double at = 3.0;
-    std::string replay, trace, frameTimes;
+    std::string replay, trace, frameTimes, assetLog;
     std::optional<uint64_t> seed;
     bool mute = false, headless = false, nullRenderer = false, demo = false, help = false;
     std::string assets, data;

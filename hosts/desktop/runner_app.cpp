@@ -1,4 +1,5 @@
 #include "hosts/desktop/runner_app.h"
+#include "hosts/desktop/asset_log.h"
 #include "hosts/desktop/demo_scene.h"
 #include "hosts/desktop/frame_times.h"
 #include "hosts/desktop/overlay.h"
@@ -114,6 +115,7 @@ public:
            std::unique_ptr<TraceFile> trace, std::unique_ptr<FrameTimesFile> frameTimes)
         : o_(o), hooks_(hooks), out_(std::move(out)), replay_(std::move(replay)), trace_(std::move(trace)),
           frameTimes_(std::move(frameTimes)) {}
+    void setAssetLog(std::shared_ptr<AssetLog> log) { assetLog_ = std::move(log); }
     int run();
 
 private:
@@ -132,6 +134,7 @@ private:
     std::optional<ReplayPlayer> replay_;
     std::unique_ptr<TraceFile> trace_;
     std::unique_ptr<FrameTimesFile> frameTimes_;
+    std::shared_ptr<AssetLog> assetLog_;
     sk::desktop::DesktopHost host_;
     StatsOverlay overlay_;
     MessageOverlay messages_;
@@ -174,6 +177,10 @@ void Runner::start() {
                                         " seed=" + (o_.seed ? std::to_string(*o_.seed) : std::string("none")));
     // Opened after the trace starts, so an unusable archive's line is in the trace too.
     if (!o_.assets.empty()) sk::files::setAssetSource(sk::files::sourceAt(o_.assets));
+    if (assetLog_) {
+        assetLog_->wrap(sk::files::assetSource());
+        sk::files::setAssetSource(assetLog_);
+    }
     if (o_.demo) {
         d.setFrameSize((float)w, (float)h);
         d.setDesignResolutionSize(1024, 768, sk::ResolutionPolicy::ExactFit);
@@ -333,6 +340,7 @@ int Runner::run() {
         last = frameStart;
 
         if (trace_) trace_->setClock(clock_);
+        if (assetLog_) assetLog_->setClock(clock_);
         messages_.update(clock_);
         host_.pump();
         const auto workStart = Clock::now();
@@ -418,12 +426,22 @@ int run(const Options& o, const RunHooks& hooks) {
             return 1;
         }
     }
+    std::shared_ptr<AssetLog> assetLog;
+    if (!o.assetLog.empty()) {
+        std::string error;
+        assetLog = AssetLog::open(o.assetLog, error);
+        if (!assetLog) {
+            fail(error);
+            return 1;
+        }
+    }
     Output out = openOutput(o);
     if (!out.renderer && wantsPictures(o, replay)) {
         fail("screenshots need OpenGL ES 2, and neither a window nor EGL surfaceless could provide it");
         return 1;
     }
     Runner r(o, hooks, std::move(out), std::move(replay), std::move(trace), std::move(frameTimes));
+    r.setAssetLog(std::move(assetLog));
     return r.run();
 }
 

@@ -1,10 +1,12 @@
-// bramblewick in the browser. main() gets the page's file system ready (the assets come in one
-// preloaded package under /assets; the writable folder /data lives in IndexedDB) and returns;
+// bramblewick in the browser. main() gets the page's file system ready (the assets come in packs
+// the page writes under /assets, the first before main runs, each level's when it is wanted or the
+// network is free: see loader.js; the writable folder /data lives in IndexedDB) and returns;
 // the page calls sk_web_start once its start button is pressed (the button's click is what lets
 // the page create its AudioContext). See web_host.h.
 #include "hosts/web/web_host.h"
 
 #include "engine/core/files.h"
+#include "engine/platform/web/web_asset_source.h"
 #include "engine/services/key_value_store.h"
 
 #include <emscripten.h>
@@ -54,7 +56,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int sk_web_start(const char* replay, const char*
 }
 
 int main() {
-    sk::files::setAssetRoot("/assets");
+    sk::files::setAssetSource(std::make_shared<sk::files::WebAssetSource>("/assets"));
     sk::files::setWritableDir("/data");
     sk_web_mount_storage();
     // Every flush of the store reaches IndexedDB, so a closed tab loses nothing that was saved.

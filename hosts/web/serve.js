@@ -1,17 +1,30 @@
 // A static file server for the browser build, on 127.0.0.1 only: serves one folder (the build's
-// page, glue, wasm and asset package) and, for tests, a second folder under /files/.
+// site: page, glue, wasm, asset packs, service worker) and, for tests, a second folder under
+// /files/. Bodies go gzipped to a browser that takes it (everything but the PNGs, which are
+// compressed already), as a web host serves them; the compressed copies are kept while the file
+// is unchanged.
 // Usage: node serve.js DIR [PORT] [FILES-DIR]   (port 0 picks a free one; the address is printed).
 // scripts/play --web runs it; the browser tests serve their replays as FILES-DIR.
 "use strict";
 const http = require("http");
 const fs = require("fs");
 const path = require("path");
+const zlib = require("zlib");
 
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".txt": "text/plain; charset=utf-8", ".replay": "text/plain; charset=utf-8",
-  ".png": "image/png", ".json": "application/json",
+  ".png": "image/png", ".json": "application/json", ".webmanifest": "application/manifest+json",
 };
+const gzipped = new Map();  // file -> { stamp, body }
+
+function gzipOf(file, stat, body) {
+  const stamp = `${stat.mtimeMs} ${stat.size}`, kept = gzipped.get(file);
+  if (kept && kept.stamp === stamp) return kept.body;
+  const gz = zlib.gzipSync(body, { level: 6 });
+  gzipped.set(file, { stamp, body: gz });
+  return gz;
+}
 
 function serve(root, port, filesRoot) {
   const server = http.createServer((req, res) => {
@@ -26,12 +39,20 @@ function serve(root, port, filesRoot) {
       res.writeHead(404).end();
       return;
     }
-    fs.readFile(file, (err, body) => {
-      if (err) { res.writeHead(404).end(); return; }
-      // The length lets the page's loading bar count against the real total.
-      res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-                           "Content-Length": body.length, "Cache-Control": "no-store" });
-      res.end(body);
+    fs.stat(file, (err, stat) => {
+      if (err || !stat.isFile()) { res.writeHead(404).end(); return; }
+      fs.readFile(file, (err2, body) => {
+        if (err2) { res.writeHead(404).end(); return; }
+        const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                          "Cache-Control": "no-store" };
+        if (path.extname(file) !== ".png" && /\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
+          body = gzipOf(file, stat, body);
+          headers["Content-Encoding"] = "gzip";
+        }
+        headers["Content-Length"] = body.length;
+        res.writeHead(200, headers);
+        res.end(body);
+      });
     });
   });
   return new Promise((resolve, reject) => {

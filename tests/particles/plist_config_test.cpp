@@ -75,6 +75,13 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& in, bool gzip) {
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
+/// An emitter padded with `n` entries in all.
+std::string manyEntries(size_t n) {
+    std::string body = "<key>maxParticles</key><integer>10</integer><key>particleLifespan</key><real>1</real>";
+    for (size_t i = 2; i < n; ++i) body.append("<key>k").append(std::to_string(i)).append("</key><real>1</real>");
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+}
+
 }  // namespace
 
 TEST(ParticleConfig, GravityFixtureReadsEveryKey) {
@@ -162,6 +169,8 @@ TEST(ParticleConfig, RefusesWhatIsNotAParticlePlist) {
         {"key without value", "<plist><dict><key>maxParticles</key></dict></plist>", "has no value"},
         {"value without key", "<plist><dict><integer>3</integer></dict></plist>", "where a <key> was expected"},
         {"unknown element", plistWith("angle", "<float>3</float>"), "unknown value element"},
+        {"10^6 entries", manyEntries(1000000), "bytes is far more than a particle description (at most 4194304)"},
+        {"entries past the bound", manyEntries(kMaxPlistEntries + 1), "more than 1000 entries"},
     };
     for (const Case& c : cases) {
         LogCapture logs;

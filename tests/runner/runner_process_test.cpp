@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -42,6 +43,47 @@ std::vector<std::string> lines(const std::string& text) {
     std::string all;
     for (const auto& l : got) all += "  " + l + "\n";
     return ::testing::AssertionFailure() << "missing (in order): " << want[i] << "\ntrace:\n" << all;
+}
+
+// The browser's asset packs (hosts/web/asset_packs.txt): asset -> pack; assets not named are in
+// the first download ("core").
+std::map<std::string, std::string> assetPacks() {
+    std::map<std::string, std::string> packs;
+    for (const auto& l : lines(slurp(SK_SOURCE_DIR "/hosts/web/asset_packs.txt"))) {
+        if (l.empty() || l[0] == '#') continue;
+        const size_t space = l.find(' ');
+        packs[l.substr(space + 1)] = l.substr(0, space);
+    }
+    return packs;
+}
+
+// Each asset a run read (its --asset-log) is in a pack the browser has in by then: the first
+// download, or while a level runs (after the scene change that brings it in) "common" and that
+// level's own. Returns the reads that break this, one line each.
+std::string readsOutsideTheirPacks(const std::string& trace, const std::string& assetLog, const std::string& startScreen) {
+    static const std::map<std::string, int> levels = {{"phase_1", 1}, {"phase_2", 2},
+        {"View_3", 3}, {"New_Plant_View", 4}, {"phase_5", 5}, {"phase_6", 6}, {"Level7_Dirtcleaning", 7}};
+    std::vector<std::pair<double, std::string>> changes;
+    for (const auto& l : lines(trace)) {
+        const size_t kind = l.find(" transition "), to = l.rfind(" to=");
+        if (kind != std::string::npos && to != std::string::npos) changes.push_back({std::stod(l), l.substr(to + 4)});
+    }
+    const auto packs = assetPacks();
+    std::string bad;
+    for (const auto& l : lines(assetLog)) {
+        const double t = std::stod(l);
+        const std::string name = l.substr(l.find(' ') + 1);
+        std::string screen = startScreen;
+        for (const auto& [at, to] : changes)
+            if (at <= t) screen = to;
+        const auto pack = packs.find(name);
+        if (pack == packs.end()) continue;
+        const auto level = levels.find(screen);
+        const bool ok = level != levels.end() &&
+                        (pack->second == "common" || pack->second == "level" + std::to_string(level->second));
+        if (!ok) bad += "  " + l + " (pack " + pack->second + ", read for " + screen + ")\n";
+    }
+    return bad;
 }
 
 class RunnerProcess : public ::testing::Test {
@@ -275,12 +317,17 @@ TEST_F(RunnerProcess, LevelReplaysFromThePackagedZipTraceLikeTheFolder) {
         write("level.replay", script);
         const std::string args = "--null-renderer --level " + std::to_string(level) + " --seed 1 --replay level.replay --trace ";
         const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY";
-        ASSERT_EQ(run(args + "folder.txt", env, "", "data-folder-" + std::to_string(level)), 0) << output_;
+        ASSERT_EQ(run(args + "folder.txt --asset-log reads.txt", env, "", "data-folder-" + std::to_string(level)), 0)
+            << output_;
         ASSERT_EQ(run(args + "zip.txt --assets game.zip", env, "", "data-zip-" + std::to_string(level)), 0) << output_;
         const std::string folder = slurp(dir_ / "folder.txt");
         EXPECT_GT(lines(folder).size(), 20u);
         EXPECT_EQ(folder.find("missing asset"), std::string::npos);
         EXPECT_EQ(slurp(dir_ / "zip.txt"), folder);
+        static const char* classes[] = {"", "phase_1", "phase_2", "View_3", "New_Plant_View", "phase_5", "phase_6",
+                                        "Level7_Dirtcleaning"};
+        EXPECT_EQ(readsOutsideTheirPacks(folder, slurp(dir_ / "reads.txt"), classes[level]), "")
+            << "scripts/web-packs writes the browser's packs again";
     }
 
     auto whole = *sk::files::readFile(zip);

@@ -141,6 +141,8 @@ TEST(Mesh, BadMeshesAreSkippedWithTheReason) {
         {R"("uvs":[0,0,1,0,1,1],"triangles":[0,1,2],"vertices":[1,0,0,0,1e9, 1,0,1,0,1, 1,0,1,1,1])", "weight is out of range"},
         {R"("uvs":[0,0,1,0,1,1],"triangles":[0,1,2],"vertices":[1,0,0,0,1])", "end early"},
         {R"("uvs":[0,0,1,0,1,1],"triangles":[0,1],"vertices":[0,0,1,0,1,1])", "no triangle list"},
+        {R"("uvs":[0,0,1,0,1,1],"triangles":[0,1,1e30],"vertices":[0,0,1,0,1,1])", "triangle index is out of range"},
+        {R"("uvs":[0,0,1,0,1,1],"triangles":[0,1,2],"vertices":[1e30,0,0,0,1])", "bad bone count"},
     };
     for (const Case& c : cases) {
         std::string json = std::string(R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"m"}],

@@ -226,6 +226,17 @@ TEST_F(SkeletonNodeTest, BadFilesGiveNullAndOneClearLogLine) {
     assets.write("escape.atlas", "../skel.png\nsize: 64,32\nbody\nbounds: 0,0,4,4\nhand\nbounds: 0,0,4,4\n");
     assets.write("ghostbone.json", R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"ghost"}]})");
     assets.write("ghostslot.json", R"({"bones":[{"name":"root"}],"animations":{"a":{"slots":{"ghost":{}}}}})");
+    // 10^6 bones, each the child of the one before: refused by its size. As many as fit under the
+    // size (400,000 with short names, no parents): refused by their count, at the 10,001st bone.
+    std::string million = "{\"bones\":[{\"name\":\"b0\"}", tight = "{\"bones\":[{\"name\":\"0\"}";
+    million.reserve(38u << 20);
+    for (int i = 1; i < 1000000; ++i) {
+        const std::string n = std::to_string(i), parent = std::to_string(i - 1);
+        million.append(",{\"name\":\"b").append(n).append("\",\"parent\":\"b").append(parent).append("\"}");
+        if (i < 400000) tight.append(",{\"name\":\"").append(n).append("\"}");
+    }
+    assets.write("million.json", million + "]}");
+    assets.write("tight.json", tight + "]}");
 
     struct Case { const char* json; const char* atlas; const char* line; };
     const Case cases[] = {
@@ -240,6 +251,8 @@ TEST_F(SkeletonNodeTest, BadFilesGiveNullAndOneClearLogLine) {
         {"skel38.json", "escape.atlas", "[skeleton] escape.atlas: atlas page name '../skel.png' leaves the asset folder"},
         {"ghostbone.json", "skel38.atlas", "[skeleton] ghostbone.json: slot 's': bone 'ghost' not found"},
         {"ghostslot.json", "skel38.atlas", "[skeleton] ghostslot.json: animation 'a' names slot 'ghost'"},
+        {"million.json", "skel38.atlas", "[skeleton] million.json: 37,777,772 bytes is far more than a skeleton export (at most 8,388,608)"},
+        {"tight.json", "skel38.atlas", "[skeleton] tight.json: asks for more than 10,000 bones (far beyond any real export)"},
         {"missing.json", "skel38.atlas", "[skeleton] missing.json: cannot read the file"},
         {"skel38.json", "missing.atlas", "[skeleton] missing.atlas: cannot read the file"},
     };

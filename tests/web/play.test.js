@@ -7,6 +7,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
+const fs = require("fs");
 const path = require("path");
 const { serve } = require("../../hosts/web/serve.js");
 const { launch } = require("./browser.js");
@@ -161,14 +162,14 @@ for (const w of windows) {
 }
 
 test("the loading bar counts the bytes as they arrive against the real total", async () => {
+  // The first download: the glue, the wasm and the first pack, as the build wrote them.
+  const first = fs.readdirSync(webDir).filter((f) => /^bramblewick(-core)?\.[0-9a-f]{16}\.(js|wasm|data)$/.test(f));
+  assert.strictEqual(first.length, 3, first.join(", "));
+  const total = first.reduce((sum, f) => sum + fs.statSync(path.join(webDir, f)).size, 0);
   const context = await chrome.browser.createBrowserContext();
   const page = await context.newPage();
-  const sizes = {};  // what the server sent before the start button showed
-  page.on("response", (r) => {
-    if (/\.(wasm|data)$/.test(r.url())) sizes[r.url()] = Number(r.headers()["content-length"]);
-  });
-  // A link of 40 Mbit/s: the download takes a second or two, in many steps.
-  await page.emulateNetworkConditions({ download: 5e6, upload: 1e6, latency: 20 });
+  // A link of 16 Mbit/s: the first download takes a second or so, in many steps.
+  await page.emulateNetworkConditions({ download: 2e6, upload: 1e6, latency: 20 });
   await page.evaluateOnNewDocument(() => {
     window.skBar = [];
     addEventListener("DOMContentLoaded", () => {
@@ -184,13 +185,11 @@ test("the loading bar counts the bytes as they arrive against the real total", a
   const steps = new Set(widths.filter((x) => x > 0 && x < 100)).size;
   assert.ok(steps >= 10, `the bar moved in ${steps} steps: ${widths.join(" ")}`);
   assert.ok(widths.every((x, i) => i === 0 || x >= widths[i - 1]), `the bar went back: ${widths.join(" ")}`);
-  const total = Object.values(sizes).reduce((a, b) => a + b, 0);
-  assert.ok(Object.keys(sizes).length >= 2 && total > 0, JSON.stringify(sizes));
-  const last = bar.filter((b) => /^Loading… /.test(b.text)).pop();
   const mb = (total / 1048576).toFixed(1);
-  assert.strictEqual(last.text, `Loading… ${mb} of ${mb} MB`);
-  assert.ok(bar.some((b) => new RegExp(`^Loading… \\d+\\.\\d of ${mb} MB$`).test(b.text) && !b.text.startsWith(`Loading… ${mb}`)),
-            "the line shows the bytes so far against the total");
+  const lines = bar.map((b) => b.text).filter((t) => t.startsWith("Loading… "));
+  assert.strictEqual(lines[lines.length - 1], `Loading… ${mb} of ${mb} MB`);
+  assert.ok(lines.every((t) => new RegExp(`^Loading… \\d+\\.\\d of ${mb} MB$`).test(t)), lines.join(" | "));
+  assert.ok(new Set(lines).size >= 5, `the line changed ${new Set(lines).size} times`);
   await context.close();
 });
 
