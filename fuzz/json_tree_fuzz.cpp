@@ -1,7 +1,7 @@
 // Fuzzes the skeleton reader's JSON tree builder against nlohmann's own parser:
-//  1. the same bytes are accepted or refused by both, and an accepted text gives the same tree
-//     (file order kept, a repeated key in its first place with its last value); the only other
-//     refusal is nesting past the bound;
+//  1. an accepted text is accepted by nlohmann too and gives the same tree (file order kept, a
+//     repeated key in its first place with its last value); a text nlohmann accepts is refused
+//     only for nesting past the bound;
 //  2. with small bounds, whatever is accepted stays within them (values, depth, the top-level
 //     lists a skeleton is sized from), and a refusal names its reason.
 // fuzz-sources: engine/skeleton/json_tree.cpp
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,7 +17,7 @@ namespace {
 
 void check(bool ok, const char* what) {
     if (!ok) {
-        __builtin_printf("json_tree_fuzz: %s\n", what);
+        std::fprintf(stderr, "json_tree_fuzz: %s\n", what);
         std::abort();
     }
 }
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!reference.is_discarded(), "accepted what nlohmann refuses");
         check(tree == reference, "a different tree from nlohmann's");
     } else if (reference.is_discarded()) {
-        check(error == "empty file" || error.find("not valid JSON") == 0, "an invalid text refused with another reason");
+        // Refused as invalid, or for a bound it passed before the fault (the text is read once).
+        check(!error.empty(), "an invalid text refused without a reason");
     } else {
         int deepest = 0;
         values(reference, 0, deepest);

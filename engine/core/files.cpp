@@ -14,15 +14,24 @@
 namespace sk::files {
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<const AssetSource> g_source;  // null until first use: the build's resources/
-std::string g_writable;
-bool g_strict = false;
-std::vector<std::string> g_missing;
+// Never destroyed: picture-decoding workers read assets until the process is gone, and a worker
+// still running while exit() tears the statics down must find the source where it was.
+struct State {
+    std::mutex mutex;
+    std::shared_ptr<const AssetSource> source;  // null until first use: the build's resources/
+    std::string writable;
+    bool strict = false;
+    std::vector<std::string> missing;
+};
+State& state() {
+    static State* s = new State();
+    return *s;
+}
 
 void remember(const std::string& name) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_strict) g_missing.push_back(name);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.strict) s.missing.push_back(name);
 }
 
 // Names come from game code and from asset files (atlas pages, plist textures): one that would
@@ -61,14 +70,16 @@ std::optional<std::vector<uint8_t>> readThrough(const std::string& name, bool lo
 }  // namespace
 
 void setAssetSource(std::shared_ptr<const AssetSource> source) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_source = std::move(source);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.source = std::move(source);
 }
 
 std::shared_ptr<const AssetSource> assetSource() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_source) g_source = folderSource(SK_DEFAULT_ASSET_ROOT);
-    return g_source;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.source) s.source = folderSource(SK_DEFAULT_ASSET_ROOT);
+    return s.source;
 }
 
 void setAssetRoot(const std::string& dir) { setAssetSource(folderSource(dir)); }
@@ -108,26 +119,28 @@ std::optional<std::string> readAssetText(const std::string& name) {
 }
 
 void setWritableDir(const std::string& dir) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_writable = dir;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.writable = dir;
 }
 
 const std::string& writableDir() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_writable.empty()) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.writable.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && *xdg) g_writable = std::string(xdg) + "/bramblewick";
-        else if (home && *home) g_writable = std::string(home) + "/.local/share/bramblewick";
-        else g_writable = "/tmp/bramblewick";
+        if (xdg && *xdg) s.writable = std::string(xdg) + "/bramblewick";
+        else if (home && *home) s.writable = std::string(home) + "/.local/share/bramblewick";
+        else s.writable = "/tmp/bramblewick";
     }
     std::error_code ec;
-    std::filesystem::create_directories(g_writable, ec);
-    return g_writable;
+    std::filesystem::create_directories(s.writable, ec);
+    return s.writable;
 }
 
-void setStrict(bool on) { g_strict = on; }
-bool strict() { return g_strict; }
+void setStrict(bool on) { state().strict = on; }
+bool strict() { return state().strict; }
 
 void reportMissingAsset(const std::string& name) {
     log("[files] missing asset \"%s\"", name.c_str());
@@ -135,13 +148,15 @@ void reportMissingAsset(const std::string& name) {
 }
 
 std::vector<std::string> missingAssets() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_missing;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.missing;
 }
 
 void clearMissingAssets() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_missing.clear();
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.missing.clear();
 }
 
 }  // namespace sk::files

@@ -6,11 +6,19 @@
 namespace sk {
 
 namespace {
-// Recursive: a sink may itself log (it then sees its own line, once).
-std::recursive_mutex g_mutex;
-std::function<void(const std::string&)> g_sink;
-std::function<void(const LogRecord&)> g_recordSink;
-bool g_stderr = true;
+// Never destroyed: a worker thread or a static's destructor may still write a line while exit()
+// tears the statics down.
+struct State {
+    // Recursive: a sink may itself log (it then sees its own line, once).
+    std::recursive_mutex mutex;
+    std::function<void(const std::string&)> sink;
+    std::function<void(const LogRecord&)> recordSink;
+    bool toStderr = true;
+};
+State& state() {
+    static State* s = new State();
+    return *s;
+}
 thread_local bool t_muted = false;
 
 void write(LogLevel level, const char* fmt, va_list ap) {
@@ -19,14 +27,15 @@ void write(LogLevel level, const char* fmt, va_list ap) {
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     std::string line(buf, n < 0 ? 0 : (n < (int)sizeof buf ? n : (int)sizeof buf - 1));
     // The sinks run under the lock, so lines from other threads reach them one at a time.
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (g_stderr) std::fprintf(stderr, "%s\n", line.c_str());
-    if (g_sink) {
-        auto sink = g_sink;  // the sink may replace itself
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.sink) {
+        auto sink = s.sink;  // the sink may replace itself
         sink(line);
     }
-    if (g_recordSink) {
-        auto sink = g_recordSink;
+    if (s.recordSink) {
+        auto sink = s.recordSink;
         sink(splitLogLine(level, line));
     }
 }
@@ -65,20 +74,23 @@ LogRecord splitLogLine(LogLevel level, const std::string& line) {
 }
 
 void setLogSink(std::function<void(const std::string&)> sink) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_sink = std::move(sink);
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.sink = std::move(sink);
 }
 
 void setLogRecordSink(std::function<void(const LogRecord&)> sink) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_recordSink = std::move(sink);
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.recordSink = std::move(sink);
 }
 
 void setThreadLogMuted(bool muted) { t_muted = muted; }
 
 void setLogToStderr(bool on) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_stderr = on;
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.toStderr = on;
 }
 
 }  // namespace sk

@@ -5,27 +5,37 @@
 namespace sk::trace {
 
 namespace {
-std::mutex g_mutex;
-std::function<void(const char*, const std::string&)> g_sink;
+// Never destroyed, as the log: a static's destructor may still write a line during exit().
+struct State {
+    std::mutex mutex;
+    std::function<void(const char*, const std::string&)> sink;
+};
+State& state() {
+    static State* s = new State();
+    return *s;
+}
 }  // namespace
 
 void emit(const char* kind, const std::string& fields) {
     std::function<void(const char*, const std::string&)> sink;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        sink = g_sink;
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        sink = s.sink;
     }
     if (sink) sink(kind, fields);
 }
 
 void setSink(std::function<void(const char*, const std::string&)> sink) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_sink = std::move(sink);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sink = std::move(sink);
 }
 
 bool active() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return (bool)g_sink;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return (bool)s.sink;
 }
 
 std::string quote(const std::string& s) {

@@ -3,9 +3,11 @@
 namespace sk {
 
 namespace {
+// Never destroyed: textures held by statics die during exit(), in no order this file controls,
+// and each one asks the hook.
 std::function<void(unsigned, unsigned)>& releaseHook() {
-    static std::function<void(unsigned, unsigned)> hook;
-    return hook;
+    static auto* hook = new std::function<void(unsigned, unsigned)>();
+    return *hook;
 }
 }  // namespace
 

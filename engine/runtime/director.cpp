@@ -11,15 +11,15 @@
 
 namespace sk {
 
+// Never destroyed: at exit the host may be gone (a JVM's exit runs on its own thread after every
+// Java thread stopped, with no GL context current), so nothing of the scene, the renderer or the
+// audio may run then. Hosts that close on their own terms (the desktop runner) reset it first.
 Director& Director::get() {
-    static Director d;
-    return d;
+    static Director* d = new Director();
+    return *d;
 }
 
 Director::Director() : renderer_(std::make_unique<NullRenderer>()) { setAudio(nullptr); }
-
-// At process exit the scene goes first, while the lists its layers unregister from still exist.
-Director::~Director() { reset(); }
 
 void Director::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();

@@ -110,7 +110,7 @@ public:
 
 private:
     Director();
-    ~Director();
+    ~Director() = delete;  // never destroyed (see get())
     void applyPendingScene();
     void dispatchTouch(TouchPhase phase, const Touch& t);
 

@@ -57,6 +57,8 @@ void willEnterForeground() {
 
 bool launched() { return g_app != nullptr; }
 
+void shutDown() { PicturePreload::shared().stop(); }
+
 void forgetApplication() {
     PicturePreload::shared().cancel();
     g_app.reset();

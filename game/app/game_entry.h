@@ -28,4 +28,9 @@ void willEnterForeground();
 /// True once rendererInit has launched the application.
 bool launched();
 
+/// The host program is ending on its own terms (the desktop runner, after its last frame):
+/// picture decoding stops and its threads are joined. A phone's library is never told; its
+/// process ends under it (game/app/picture_preload.h says why that is safe).
+void shutDown();
+
 }  // namespace game

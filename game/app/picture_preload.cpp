@@ -127,9 +127,12 @@ std::unique_ptr<PictureDecodeExecutor> makeThreadPoolExecutor(PicturePreload& pr
 }
 
 PicturePreload& PicturePreload::shared() {
-    // Never destroyed: at exit a host runtime may already be shutting down (the JVM runs exit
-    // handlers from its own VM thread), and joining a worker that is detaching from it then
-    // waits for ever. The process's end takes the threads with it.
+    // Never destroyed, and its workers are not joined at exit: a host runtime may already be
+    // shutting down then (the JVM runs exit() on its own VM thread, and a worker inside or
+    // detaching from it waits for ever). A worker left running touches only what is never
+    // destroyed (this preload, the asset source and the log in sk::files and sk::log, whose
+    // lines it mutes) and the host it reads through, so exit() can tear the statics down under
+    // it; the process's end takes the threads. A host that ends on its own terms calls stop().
     static PicturePreload* preload = [] {
         auto* p = new PicturePreload();
         sk::Director::get().textureCache().setPreloaded(p);
@@ -141,6 +144,11 @@ PicturePreload& PicturePreload::shared() {
 PicturePreload::~PicturePreload() {
     cancel();
     if (executor_) executor_->stop();
+}
+
+void PicturePreload::stop() {
+    cancel();
+    setExecutor(nullptr);
 }
 
 void PicturePreload::setExecutor(std::unique_ptr<PictureDecodeExecutor> executor) {

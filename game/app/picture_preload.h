@@ -13,6 +13,10 @@
 // frame() until kFrameBudgetMs have gone, at least one a frame. Workers only read
 // asset bytes (sk::files) and decode, with their log lines muted: a picture that cannot be read
 // or decoded is left to the cache's usual path, which reports it on the engine thread.
+//
+// At exit: a host that ends on its own terms calls stop(), which joins the workers. Otherwise
+// (a phone's process, a JVM's System.exit) they are not joined, since the host runtime may be
+// going away under them; they then touch nothing exit() destroys (see shared()).
 #pragma once
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
@@ -70,6 +74,8 @@ public:
     size_t adopt();
     /// Drops every picture; returns once none is being decoded.
     void cancel();
+    /// cancel(), then ends the executor (its threads joined); a later start() makes a new one.
+    void stop();
     /// True while pictures wait or are being decoded.
     bool running() const;
     /// Pictures of the batch not yet taken by the texture cache.

@@ -295,6 +295,7 @@ bool Runner::screenshot(const std::string& path) {
 
 void Runner::shutdown() {
     auto& d = sk::Director::get();
+    game::shutDown();  // no picture-decoding thread outlives main()
     d.setAfterDrawHook(nullptr);
     sk::setMessageBoxPresenter(nullptr);
     d.reset();

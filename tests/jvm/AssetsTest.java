@@ -57,6 +57,7 @@ public class AssetsTest {
 
     public static void main(String[] args) throws Exception {
         String mode = args[0];
+        JvmTestKit.openView(1024, 768);
         StagekitRenderer.loadLibrary();
         StagekitRenderer.nativeInit(1024, 768);
         frames(240);       // splash, title
@@ -86,6 +87,7 @@ public class AssetsTest {
         } else {
             check("a damaged package reads as missing assets (" + missing + " reported)", missing > 20);
         }
+        failures += JvmTestKit.failures;
         System.out.println(failures == 0 ? "AssetsTest " + mode + ": all checks passed"
                                          : "AssetsTest " + mode + ": " + failures + " check(s) failed");
         System.exit(failures == 0 ? 0 : 1);

@@ -12,8 +12,8 @@ import org.stagekit.lib.StagekitRenderer;
 
 /**
  * The library's contract with its Java host, on a real JVM: loads libbramblewick.so, starts the
- * game through the renderer initialisation, runs frames on a virtual clock (1/60 s each, headless:
- * the engine's null renderer and recording audio), and checks what reaches the host classes and
+ * game through the renderer initialisation with a GL context current (the test host's GL view),
+ * runs frames on a virtual clock (1/60 s each), and checks what reaches the host classes and
  * what each exported callback does. The library's trace and log lines come back through the file
  * named by SK_TRACE_FILE; the key-value store is read from the writable directory.
  *
@@ -34,6 +34,7 @@ public class ContractTest {
         storeFile = Paths.get(System.getenv("XDG_DATA_HOME"), "bramblewick", "store.txt");
         Files.deleteIfExists(storeFile);
 
+        JvmTestKit.openView(1280, 800);
         StagekitRenderer.loadLibrary();
         StagekitRenderer renderer = new StagekitRenderer();
 
@@ -126,7 +127,9 @@ public class ContractTest {
         HostCalls.clear();
         StagekitRenderer.nativeOnPause();
         frames(5);
+        TestGL.destroy();
         StagekitRenderer.nativeOnResume();
+        JvmTestKit.openView(1280, 800);
         renderer.onSurfaceCreated(1280, 800);
         renderer.onSurfaceChanged(1280, 800);
         frames(5);
@@ -181,10 +184,11 @@ public class ContractTest {
         } else {
             check("host log got every line in order (" + hostLines.size() + " lines)" + SoundReplayTest.firstDifference(traced, hostLines),
                   hostLines.size() > 5 && hostLines.equals(traced));
-            check("lines carry their level and tag", StagekitLog.lines().contains("3 jni no current GL context: drawing with the null renderer")
-                  && StagekitLog.lines().contains("3 game 49 View Scale"));
+            check("lines carry their level and tag", StagekitLog.lines().contains("3 game 49 View Scale")
+                  && StagekitLog.lines().stream().anyMatch(l -> l.startsWith("3 messagebox ")));
         }
 
+        failures += JvmTestKit.failures;
         System.out.println(failures == 0 ? "contract: all checks passed" : "contract: " + failures + " check(s) failed");
         System.exit(failures == 0 ? 0 : 1);
     }

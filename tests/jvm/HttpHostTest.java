@@ -58,6 +58,7 @@ public class HttpHostTest extends JvmTestKit {
         prepareAssets(Paths.get(args[1]), Paths.get(args[2]), address);
         System.setProperty("stagekit.assets", args[2]);
 
+        openView(1280, 800);
         StagekitRenderer.loadLibrary();
         StagekitRenderer.nativeInit(1280, 800);
         frames(120);

@@ -32,6 +32,32 @@ public class JvmTestKit {
         System.exit(failures == 0 ? 0 : 1);
     }
 
+    /**
+     * The test host's GL view: a GLES2 context of this size made current on this thread (the
+     * host's GL thread) before the library's first nativeInit, as a GL view does.
+     */
+    static void openView(int width, int height) {
+        check("a " + width + "x" + height + " GL context is current on the GL thread", TestGL.makeCurrent(width, height));
+    }
+
+    /** How many distinct colours a picture (RGBA bytes) has; a flat or empty one has 0 or 1. */
+    static int colours(byte[] rgba) {
+        if (rgba == null) return 0;
+        java.util.HashSet<Integer> seen = new java.util.HashSet<>();
+        for (int i = 0; i + 3 < rgba.length; i += 4)
+            seen.add(((rgba[i] & 0xff) << 16) | ((rgba[i + 1] & 0xff) << 8) | (rgba[i + 2] & 0xff));
+        return seen.size();
+    }
+
+    /** The mean absolute difference of two RGBA pictures of one size, per colour channel (0..255); -1 when they differ in size. */
+    static double difference(byte[] a, byte[] b) {
+        if (a == null || b == null || a.length != b.length) return -1;
+        long sum = 0;
+        for (int i = 0; i < a.length; i++)
+            if (i % 4 != 3) sum += Math.abs((a[i] & 0xff) - (b[i] & 0xff));
+        return sum / (a.length * 0.75);
+    }
+
     static void frames(int n) {
         for (int i = 0; i < n; i++) {
             StagekitRenderer.nativeRender((float) STEP);

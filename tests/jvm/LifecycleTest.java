@@ -16,6 +16,7 @@ public class LifecycleTest extends JvmTestKit {
     static final String ACTIVITY = "com/tovanix/bramblewick/bramblewick";
 
     public static void main(String[] args) throws Exception {
+        openView(1280, 800);
         StagekitRenderer.loadLibrary();
         StagekitRenderer renderer = new StagekitRenderer();
         renderer.onSurfaceCreated(1280, 800);
@@ -38,6 +39,7 @@ public class LifecycleTest extends JvmTestKit {
         HostCalls.clear();
         int linesBefore = trace().size();
         StagekitRenderer.nativeOnPause();
+        TestGL.destroy();
         List<String> paused = StagekitSound.calls();
         check("sounds paused through the host: " + paused, paused.contains("pauseMusic()") && paused.contains("pauseAllEffects()")
               && paused.contains("setEffectsVolume(0.00)") && paused.contains("setMusicVolume(0.00)"));
@@ -46,6 +48,7 @@ public class LifecycleTest extends JvmTestKit {
         // cancelled (the view never saw it end); the back key comes before any frame.
         StagekitSound.clear();
         StagekitRenderer.nativeOnResume();
+        openView(1920, 1080);
         renderer.onSurfaceCreated(1920, 1080);
         renderer.onSurfaceChanged(1920, 1080);
         StagekitRenderer.nativeTouchesCancel(1, 400, 300);

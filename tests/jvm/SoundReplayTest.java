@@ -37,6 +37,7 @@ public class SoundReplayTest extends JvmTestKit {
                         .start();
         check("desktop runner finished the replay", p.waitFor() == 0);
 
+        openView(1024, 768);
         StagekitRenderer.loadLibrary();
         StagekitRenderer.nativeInit(1024, 768);
         play(readReplay(replay), 1024, 768);

@@ -25,10 +25,19 @@ std::string quoted(const std::string& s) {
 
 std::string screenName(int screen) { return screen == 0 ? "title" : "level " + std::to_string(screen); }
 
+constexpr const char* kSanitizerMarks[] = {"AddressSanitizer", "runtime error:", "LeakSanitizer", "ThreadSanitizer"};
+
+bool RunResult::sanitizerReport() const {
+    for (const char* mark : kSanitizerMarks)
+        if (errors.find(mark) != std::string::npos) return true;
+    return false;
+}
+
 std::string RunResult::problems() const {
     std::string out;
-    if (exitCode != 0) out += "exit code " + std::to_string(exitCode) + "\n";
-    for (const char* mark : {"AddressSanitizer", "runtime error:", "LeakSanitizer"}) {
+    if (exitCode == 124) out += "still running after its time-out: stopped\n";
+    else if (exitCode != 0) out += "exit code " + std::to_string(exitCode) + "\n";
+    for (const char* mark : kSanitizerMarks) {
         size_t at = errors.find(mark);
         if (at == std::string::npos) continue;
         size_t from = errors.rfind('\n', at);
@@ -45,8 +54,9 @@ RunResult play(const Run& run, const LevelSounds& levelSounds) {
     const std::string script = run.workDir + "/script.replay", trace = run.workDir + "/trace.txt",
                       errors = run.workDir + "/errors.txt";
     std::ofstream(script, std::ios::binary) << run.script;
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(run.runner) +
-                      " --headless --null-renderer --mute --seed " + std::to_string(run.seed) +
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    if (run.timeoutSeconds > 0) cmd += "timeout -k 5 " + std::to_string(run.timeoutSeconds) + " ";
+    cmd += quoted(run.runner) + " --headless" + (run.draw ? "" : " --null-renderer") + " --mute --seed " + std::to_string(run.seed) +
                       " --data " + quoted(run.workDir + "/data") + " --replay " + quoted(script) +
                       " --trace " + quoted(trace);
     if (run.screen > 0) cmd += " --level " + std::to_string(run.screen);

@@ -1,6 +1,6 @@
-// Plays one generated script on one screen with the runner program (headless, null renderer,
-// muted, its own data folder) and checks what it wrote: its exit code, sanitizer reports on
-// its error output, and the trace's impossible states (trace_check.h).
+// Plays one generated script on one screen with the runner program (headless, null renderer or
+// GLES2 on EGL, muted, its own data folder) and checks what it wrote: its exit code, sanitizer
+// reports on its error output, and the trace's impossible states (trace_check.h).
 #pragma once
 #include "tools/monkey/trace_check.h"
 
@@ -16,13 +16,18 @@ struct Run {
     unsigned seed = 1;
     std::string script;
     std::string assets;   ///< --assets: another asset folder (empty: the build's resources/)
+    bool draw = false;    ///< draw with GLES2 on headless EGL instead of the null renderer
+    int timeoutSeconds = 0;  ///< a run still going after this is stopped and fails (0: no limit)
 };
 
 struct RunResult {
     int exitCode = -1;
     std::string errors;  ///< the runner's error output
     TraceReport report;
-    bool ok() const { return exitCode == 0 && report.faults.empty(); }
+    /// Exit code 0, no sanitizer report (one can come after the last line, with exit code 0:
+    /// a thread's report cut short by the process's end) and no fault in the trace.
+    bool ok() const { return exitCode == 0 && !sanitizerReport() && report.faults.empty(); }
+    bool sanitizerReport() const;
     /// One line per problem (exit code, sanitizer report, trace fault).
     std::string problems() const;
 };

@@ -14,7 +14,7 @@ namespace sk::jni {
 bool useCurrentGlContext() {
 #if SK_JNI_GLES2
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
-        log("[jni] no current GL context: drawing with the null renderer");
+        log("[jni] no GL context is current at nativeInit: the library draws nothing");
         return false;
     }
     auto renderer = Gles2Renderer::create();
@@ -22,7 +22,7 @@ bool useCurrentGlContext() {
     Director::get().setRenderer(std::move(renderer));
     return true;
 #else
-    log("[jni] built without GLES2: drawing with the null renderer");
+    log("[jni] built without GLES2: the library draws nothing");
     return false;
 #endif
 }

@@ -53,13 +53,14 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         sk::host::setCurrentHost(&gHost);
         sk::jni::installHostAssetSource();  // a phone's assets are in its package, read by the host
         sk::Director::get().setAudio(std::make_unique<sk::HostAudio>());
-        // Release the scene before the director's own members go at process exit: a handler
-        // registered after the director exists runs before its destructor. The VM is going
-        // away by then, so what the scene's end asks of the host (its sounds' stops) is dropped.
+        // A JVM's exit runs exit() on its own thread once every Java thread has stopped, with no
+        // GL context current: from then on nothing of the library may call Java or GL. The
+        // director is never destroyed, so no scene, renderer or sound teardown runs; this cuts
+        // the two ways a late line or request (a static's destructor, a decoding worker) could
+        // still reach Java.
         std::atexit([] {
             sk::host::setCurrentHost(nullptr);
-            sk::setLogRecordSink(nullptr);  // no JNI calls into a VM that is shutting down
-            sk::Director::get().reset();
+            sk::setLogRecordSink(nullptr);
         });
         gEntry = sk::host::applicationEntry();
         if (gEntry.libraryLoaded) gEntry.libraryLoaded();
