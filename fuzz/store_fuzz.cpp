@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -97,5 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(KeyValueStore::decode(file, back), "encoded entries do not decode");
     check(KeyValueStore::encode(back) == file, "entries change through a round trip");
     check(back.size() == built.size(), "entries lost through a round trip");
+
+    // A damaged file is salvaged record by record: any bytes go through without a crash, and an
+    // intact file gives up none of its records.
+    KeyValueStore::Entries salvaged;
+    std::vector<std::string> dropped;
+    KeyValueStore::salvage(bytes, salvaged, &dropped);
+    check(KeyValueStore::salvage(file, salvaged, &dropped) == built.size(), "salvage lost an intact record");
+    check(KeyValueStore::encode(salvaged) == file, "salvage changed an intact record");
     return 0;
 }

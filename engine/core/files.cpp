@@ -1,11 +1,17 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <fstream>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef SK_DEFAULT_ASSET_ROOT
 #define SK_DEFAULT_ASSET_ROOT "resources"
@@ -67,6 +73,71 @@ std::optional<std::vector<uint8_t>> readThrough(const std::string& name, bool lo
     }
     return std::nullopt;
 }
+
+// What a file's type is called in a refusal.
+const char* typeName(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a directory";
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    if (S_ISCHR(mode)) return "it is a character device";
+    if (S_ISBLK(mode)) return "it is a block device";
+    return "it is not a regular file";
+}
+
+std::string errnoText(int err) {
+    if (err == ENOENT || err == ENOTDIR) return "there is no such file";
+    std::string text = std::strerror(err);
+    if (!text.empty()) text[0] = (char)std::tolower((unsigned char)text[0]);
+    return text;
+}
+
+// Opens a regular file for reading, or says why not. Non-blocking, so a FIFO (which would wait
+// for a writer) is opened at once and then refused by its type like any other non-file.
+int openRegularFile(const std::string& path, std::string& problem) {
+    problem.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        // A socket cannot be opened at all: name its type rather than the open's error.
+        problem = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? typeName(st.st_mode) : errnoText(err);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) problem = errnoText(errno);
+    else if (!S_ISREG(st.st_mode)) problem = typeName(st.st_mode);
+    if (!problem.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, std::string& problem) {
+    int fd = openRegularFile(path, problem);
+    if (fd < 0) return std::nullopt;
+    // The size is a hint only (the file may change while it is read): the read goes on to the
+    // end, and one byte of room past the size finds that end without growing the buffer.
+    struct stat st {};
+    size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size + 1 : 4096;
+    std::vector<uint8_t> data(room);
+    size_t got = 0;
+    while (true) {
+        if (got == data.size()) data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = errnoText(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += (size_t)n;
+    }
+    ::close(fd);
+    data.resize(got);
+    return data;
+}
 }  // namespace
 
 void setAssetSource(std::shared_ptr<const AssetSource> source) {
@@ -100,12 +171,30 @@ bool assetPartReady(const std::string& part) {
     return false;
 }
 
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::string* why) {
+    std::string problem;
+    std::optional<std::vector<uint8_t>> data = readRegularFile(path, problem);
+    if (!data && why) *why = problem;
     return data;
+}
+
+std::string fileProblem(const std::string& path) {
+    std::string problem;
+    int fd = openRegularFile(path, problem);
+    if (fd < 0) return problem;
+    // One byte read shows a file that opens but cannot be read.
+    uint8_t byte = 0;
+    ssize_t n;
+    do n = ::read(fd, &byte, 1);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) problem = errnoText(errno);
+    ::close(fd);
+    return problem;
+}
+
+bool nothingAt(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::optional<std::vector<uint8_t>> readAsset(const std::string& name) { return readThrough(name, true); }

@@ -47,7 +47,14 @@ void reportMissingAsset(const std::string& name);
 std::vector<std::string> missingAssets();
 void clearMissingAssets();
 
-/// Reads any file by full path (user data, tools; never an asset).
-std::optional<std::vector<uint8_t>> readFile(const std::string& path);
+/// Reads any file by full path (user data, tools; never an asset). Only a regular file is read:
+/// a directory, a FIFO, a device or a file that cannot be opened or read gives nullopt, and `why`
+/// (when given) says which ("there is no such file", "it is a directory", "permission denied").
+/// Never blocks on a FIFO and never throws.
+std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::string* why = nullptr);
+/// Why `path` cannot be read as a file (the reasons readFile gives), or empty when it can.
+std::string fileProblem(const std::string& path);
+/// True when nothing at all is at `path` (readFile's "there is no such file").
+bool nothingAt(const std::string& path);
 
 }  // namespace sk::files

@@ -12,14 +12,18 @@ public:
     explicit FolderSource(std::string dir) : dir_(std::move(dir)) {}
 
     Result read(const std::string& name, std::vector<uint8_t>& out, std::string& why) const override {
-        auto data = readFile(dir_ + "/" + name);
-        if (!data) return Result::Missing;
+        const std::string path = dir_ + "/" + name;
+        auto data = readFile(path, &why);
+        // Something there that is not a readable file (a directory, a FIFO, no permission) is
+        // named with its reason; only nothing at all is a missing asset.
+        if (!data) return nothingAt(path) ? Result::Missing : Result::Damaged;
         out = std::move(*data);
         return Result::Ok;
     }
     bool exists(const std::string& name) const override {
         std::error_code ec;
-        return std::filesystem::is_regular_file(dir_ + "/" + name, ec);
+        // Anything under the name counts, so reading it says what is wrong with it.
+        return std::filesystem::exists(dir_ + "/" + name, ec);
     }
     std::string describe() const override { return "folder " + dir_; }
 

@@ -1,4 +1,5 @@
 #include "engine/core/zip_asset_source.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
 #include <minizip/unzip.h>
@@ -26,11 +27,10 @@ public:
 
     // Reads the directory; false (with the reason) when the archive is unusable.
     bool index(std::string& why) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path_, ec)) {
-            why = "there is no such file";
-            return false;
-        }
+        // A directory or a FIFO is refused by its type before minizip opens it (a FIFO would
+        // block the open until something writes to it).
+        why = fileProblem(path_);
+        if (!why.empty()) return false;
         unzFile z = unzOpen64(path_.c_str());
         if (!z) {
             why = "not a zip archive, or truncated (the end of its directory is missing)";

@@ -18,7 +18,10 @@ namespace sk {
 
 namespace {
 
-constexpr std::string_view kHeader = "bramblewick-store 1\n";
+// The current format checks each record; files of the first format (one checksum for the whole
+// file) are still read.
+constexpr std::string_view kHeader = "bramblewick-store 2\n";
+constexpr std::string_view kHeaderV1 = "bramblewick-store 1\n";
 
 const char* typeName(const KeyValueStore::Value& v) {
     switch (v.index()) {
@@ -125,6 +128,43 @@ const char* parseRecord(std::string_view line, std::string& key, KeyValueStore::
     return nullptr;
 }
 
+std::string hex8(uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+
+// Exactly eight lower-case hex digits, as hex8 writes them.
+bool parseHex8(std::string_view s, uint32_t& out) {
+    if (s.size() != 8) return false;
+    uint32_t v = 0;
+    for (char c : s) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return false;
+        v = v << 4 | (uint32_t)d;
+    }
+    out = v;
+    return true;
+}
+
+// The record of a checked line ("<record> <crc of record>"), or a null view when its check
+// does not hold.
+std::string_view checkedPart(std::string_view line) {
+    uint32_t check = 0;
+    if (line.size() < 10 || line[line.size() - 9] != ' ' || !parseHex8(line.substr(line.size() - 8), check))
+        return {};
+    std::string_view record = line.substr(0, line.size() - 9);
+    return crcOf(record) == check ? record : std::string_view();
+}
+
+// "end <count> <crc>".
+bool parseEndLine(std::string_view line, size_t& count, uint32_t& crc) {
+    if (line.substr(0, 4) != "end ") return false;
+    std::string_view rest = line.substr(4);
+    size_t sp = rest.find(' ');
+    return sp != std::string_view::npos && parseWhole(rest.substr(0, sp), count) && parseHex8(rest.substr(sp + 1), crc);
+}
+
 bool fail(std::string* why, const char* reason) {
     if (why) *why = reason;
     return false;
@@ -141,29 +181,33 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {}
 
 std::string KeyValueStore::encode(const Entries& entries) {
     std::string out(kHeader);
+    std::string record;
     for (const auto& [key, value] : entries) {
-        out += typeName(value);
-        out += ' ';
-        escapeInto(out, key, true);
-        out += '=';
+        record.clear();
+        record += typeName(value);
+        record += ' ';
+        escapeInto(record, key, true);
+        record += '=';
         switch (value.index()) {
-            case 0: out += std::get<bool>(value) ? '1' : '0'; break;
-            case 1: out += std::to_string(std::get<int>(value)); break;
-            case 2: out += floatText(std::get<float>(value)); break;
-            default: escapeInto(out, std::get<std::string>(value), false);
+            case 0: record += std::get<bool>(value) ? '1' : '0'; break;
+            case 1: record += std::to_string(std::get<int>(value)); break;
+            case 2: record += floatText(std::get<float>(value)); break;
+            default: escapeInto(record, std::get<std::string>(value), false);
         }
+        out += record;
+        out += ' ';
+        out += hex8(crcOf(record));
         out += '\n';
     }
-    char tail[64];
-    std::snprintf(tail, sizeof tail, "end %zu %08x\n", entries.size(), crcOf(out));
-    return out + tail;
+    return out + "end " + std::to_string(entries.size()) + " " + hex8(crcOf(out)) + "\n";
 }
 
 bool KeyValueStore::decode(std::string_view bytes, Entries& out, std::string* why) {
     out.clear();
     Entries parsed;
-    if (bytes.substr(0, kHeader.size()) != kHeader) return fail(why, "bad header");
-    size_t pos = kHeader.size();
+    const bool checked = bytes.substr(0, kHeader.size()) == kHeader;
+    if (!checked && bytes.substr(0, kHeaderV1.size()) != kHeaderV1) return fail(why, "bad header");
+    size_t pos = kHeader.size();  // both headers are as long
     while (true) {
         if (pos >= bytes.size()) return fail(why, "no end line (truncated)");
         size_t eol = bytes.find('\n', pos);
@@ -171,15 +215,9 @@ bool KeyValueStore::decode(std::string_view bytes, Entries& out, std::string* wh
         std::string_view line = bytes.substr(pos, eol - pos);
         if (line.substr(0, 4) == "end ") {
             if (eol + 1 != bytes.size()) return fail(why, "data after the end line");
-            std::string_view rest = line.substr(4);
-            size_t sp = rest.find(' ');
-            if (sp == std::string_view::npos) return fail(why, "bad end line");
             size_t count = 0;
             uint32_t crc = 0;
-            std::string_view crcText = rest.substr(sp + 1);
-            if (!parseWhole(rest.substr(0, sp), count) || crcText.size() != 8) return fail(why, "bad end line");
-            auto r = std::from_chars(crcText.data(), crcText.data() + 8, crc, 16);
-            if (r.ec != std::errc() || r.ptr != crcText.data() + 8) return fail(why, "bad end line");
+            if (!parseEndLine(line, count, crc)) return fail(why, "bad end line");
             if (count != parsed.size()) return fail(why, "record count mismatch");
             if (crc != crcOf(bytes.substr(0, pos))) return fail(why, "checksum mismatch");
             out = std::move(parsed);
@@ -187,22 +225,106 @@ bool KeyValueStore::decode(std::string_view bytes, Entries& out, std::string* wh
         }
         std::string key;
         Value value;
+        if (checked && !(line = checkedPart(line)).data()) return fail(why, "a record fails its check");
         if (const char* bad = parseRecord(line, key, value)) return fail(why, bad);
         if (!parsed.emplace(std::move(key), std::move(value)).second) return fail(why, "duplicate key");
         pos = eol + 1;
     }
 }
 
-size_t KeyValueStore::salvage(std::string_view bytes, Entries& out) {
+namespace {
+
+// What a dropped piece of a damaged file was, for its log line: its key where one reads.
+std::string describePiece(std::string_view piece, const char* why) {
+    size_t sp = piece.find(' ');
+    std::string key;
+    if (sp != std::string_view::npos) {
+        size_t eq = unescape(piece, sp + 1, piece.size(), true, key);
+        if (eq != std::string_view::npos && eq < piece.size()) return trace::quote(key) + ": " + why;
+    }
+    return std::string("a line that is no record: ") + why;
+}
+
+struct Salvage {
+    KeyValueStore::Entries& out;
+    std::vector<std::string>* dropped;
+    const char* unchecked;  // why a record that fails its check is dropped
+
+    void drop(std::string_view piece, const char* why) {
+        // An end line says nothing of any one record: it is not reported.
+        if (dropped && !piece.empty() && piece.substr(0, 4) != "end ") dropped->push_back(describePiece(piece, why));
+    }
+    bool keep(std::string_view record) {
+        std::string key;
+        KeyValueStore::Value value;
+        if (parseRecord(record, key, value)) return false;
+        if (!out.emplace(std::move(key), std::move(value)).second) drop(record, "its key is given twice (the first is kept)");
+        return true;
+    }
+
+    // A line that fails its check as a whole may be two records whose line end was damaged:
+    // each record that holds its own check is kept, the damaged byte after it standing for the
+    // line end. One pass, the checksum carried along, so a hostile file costs linear time.
+    void splitDamaged(std::string_view line) {
+        size_t start = 0, covered = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (size_t end = start + 10; end <= line.size(); ++end) {
+            // Candidate: line[start, end - 9) checked by " xxxxxxxx" ending at `end`; the
+            // checksum is brought up to it only for a candidate.
+            uint32_t check = 0;
+            if (line[end - 9] != ' ' || !parseHex8(line.substr(end - 8, 8), check)) continue;
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(line.data() + covered), (uInt)(end - 9 - covered));
+            covered = end - 9;
+            if (check != (uint32_t)crc) continue;
+            if (!keep(line.substr(start, end - 9 - start))) continue;
+            start = covered = end + 1;
+            crc = crc32(0L, Z_NULL, 0);
+            end = start + 9;
+        }
+        if (start < line.size()) drop(line.substr(start), unchecked);
+    }
+};
+
+// The number of bytes in which `a` and `b` (of one length) differ.
+size_t differences(std::string_view a, std::string_view b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+size_t KeyValueStore::salvage(std::string_view bytes, Entries& out, std::vector<std::string>* dropped) {
     out.clear();
-    size_t pos = bytes.substr(0, kHeader.size()) == kHeader ? kHeader.size() : 0;
+    const bool first = bytes.substr(0, kHeaderV1.size()) == kHeaderV1;
+    Salvage s{out, dropped, first ? "the file's checksum does not hold, and nothing else vouches for it" : "it fails its check"};
+    std::vector<std::string_view> lines;
+    // The header is a fixed 20 bytes: one with a byte or two damaged is still skipped as one.
+    size_t pos = 0;
+    if (bytes.size() >= kHeader.size() && differences(bytes.substr(0, kHeader.size()), kHeader) <= 2) pos = kHeader.size();
     while (pos < bytes.size()) {
         size_t eol = bytes.find('\n', pos);
-        if (eol == std::string_view::npos) break;  // a last line cut short is not intact
-        std::string key;
-        Value value;
-        if (!parseRecord(bytes.substr(pos, eol - pos), key, value)) out.emplace(std::move(key), std::move(value));
+        if (eol == std::string_view::npos) eol = bytes.size();  // a record cut before its line end may still hold
+        lines.push_back(bytes.substr(pos, eol - pos));
         pos = eol + 1;
+    }
+    // A file of the first format has no check per record: a whole checksum that holds vouches
+    // for the records before it (the count or what follows may be what is damaged).
+    if (first) {
+        size_t at = kHeaderV1.size(), count = 0;
+        uint32_t crc = 0;
+        for (size_t i = 0; i < lines.size(); at += lines[i].size() + 1, ++i) {
+            if (!parseEndLine(lines[i], count, crc)) continue;
+            if (crc != crcOf(bytes.substr(0, at))) break;
+            for (size_t j = 0; j < lines.size(); ++j)
+                if (j != i && (j > i || !s.keep(lines[j]))) s.drop(lines[j], "the file's checksum does not cover it");
+            return out.size();
+        }
+    }
+    for (std::string_view line : lines) {
+        if (line.substr(0, 4) == "end ") continue;  // the count and checksum say nothing of one record
+        std::string_view record = checkedPart(line);
+        if (!record.data() || !s.keep(record)) s.splitDamaged(line);
     }
     return out.size();
 }
@@ -233,25 +355,32 @@ void KeyValueStore::loadLocked() {
     if (loaded_) return;
     loaded_ = true;
     entries_.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;  // first launch: nothing stored yet
-    auto data = files::readFile(path_);
-    std::string why = "cannot read";
+    if (files::nothingAt(path_)) return;  // first launch: nothing stored yet
+    std::string why;
+    auto data = files::readFile(path_, &why);
     std::string_view bytes = data ? std::string_view(reinterpret_cast<const char*>(data->data()), data->size()) : "";
     if (data && decode(bytes, entries_, &why)) return;
-    // Every record that still reads is kept (the host's own keys among them); the damaged file
-    // is kept beside the store, and a good file with what was kept replaces it at once, so a
-    // crash before the next flush loses nothing more.
-    size_t kept = salvage(bytes, entries_);
+    const char* state = data ? "is damaged" : "cannot be read";
+    // Only records that hold their own check are kept (the host's own keys among them), and each
+    // one dropped is named; the damaged file is kept beside the store, and a good file with what
+    // was kept replaces it at once, so a crash before the next flush loses nothing more.
+    std::vector<std::string> dropped;
+    size_t kept = salvage(bytes, entries_, &dropped);
     const std::string aside = setAside(path_);
     if (aside.empty()) {
-        log("[store] %s is damaged (%s): kept %zu records; it could not be set aside, so it stays until the next flush",
-            path_.c_str(), why.c_str(), kept);
-        return;
+        log("[store] %s %s (%s): kept %zu records, dropped %zu; it could not be set aside, so it stays until the next "
+            "flush",
+            path_.c_str(), state, why.c_str(), kept, dropped.size());
+    } else {
+        log("[store] %s %s (%s): kept %zu records, dropped %zu, the file is now %s", path_.c_str(), state, why.c_str(), kept,
+            dropped.size(), aside.c_str());
     }
-    log("[store] %s is damaged (%s): kept %zu records, the file is now %s", path_.c_str(), why.c_str(), kept,
-        aside.c_str());
-    if (kept > 0) writeLocked();
+    // One line per dropped key, so what the game will read as its default is plain; a file of
+    // noise is not allowed to flood the log.
+    constexpr size_t kNamedDrops = 20;
+    for (size_t i = 0; i < dropped.size() && i < kNamedDrops; ++i) log("[store] dropped %s", dropped[i].c_str());
+    if (dropped.size() > kNamedDrops) log("[store] dropped %zu more", dropped.size() - kNamedDrops);
+    if (kept > 0 && !aside.empty()) writeLocked();
 }
 const KeyValueStore::Value* KeyValueStore::find(const std::string& key) {
     loadLocked();

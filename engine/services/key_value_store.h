@@ -4,26 +4,32 @@
 //
 // Each flush replaces the whole file atomically: the new contents go to "<file>.tmp", are
 // fsync'ed, and are renamed over the old file, so a crash leaves either the old or the new file,
-// never half of one. A file that is truncated or corrupt (bad header, bad line, count or checksum
-// mismatch) keeps every record line that still reads, with one "[store]" log line saying how many;
-// the damaged file is moved to "<file>.N.bad" (the last three are kept) and a good file holding
-// what was kept replaces it at once, so a bad file never crashes the game, never costs the
-// intact records, and never swallows later writes.
+// never half of one. Every record carries its own check, so a file that is truncated or damaged
+// keeps exactly the records whose own check holds: no damaged value is ever read back as if it
+// were stored. One "[store]" line says how many were kept and dropped, and one line more names
+// each dropped key; the damaged file is moved to "<file>.N.bad" (the last three are kept) and a
+// good file holding what was kept replaces it at once, so a bad file never crashes the game,
+// never costs the intact records, and never swallows later writes. A path that is not a
+// readable file (a directory, a FIFO) is set aside the same way.
 //
 // File format (text, UTF-8, one record per line, "\n" line ends):
 //
-//     bramblewick-store 1
-//     bool Ad_Gravity_Bottom=1
-//     float AdScaleRatio=1
-//     int SpineIndex=1
-//     text 1000=
-//     end 4 1a2b3c4d
+//     bramblewick-store 2
+//     bool Ad_Gravity_Bottom=1 41a4145e
+//     float AdScaleRatio=1 80a73ebe
+//     int SpineIndex=1 911d1a3d
+//     text 1000= a5cd04b1
+//     end 4 59b47ae4
 //
-// The first line names the format and its version. Each record is `<type> <key>=<value>`, keys in
-// byte order; bools are 0/1, ints decimal, floats the shortest text that reads back to the same
-// float. In keys and values, `\` is written `\\`, a line feed `\n`, a carriage return `\r`, and in
-// keys `=` is written `\=`. The last line holds the record count and the CRC-32 (zlib's, lower-case
-// hex, 8 digits) of every byte before it; a file without it counts as truncated.
+// The first line names the format and its version. Each record is `<type> <key>=<value> <check>`,
+// keys in byte order; bools are 0/1, ints decimal, floats the shortest text that reads back to the
+// same float. In keys and values, `\` is written `\\`, a line feed `\n`, a carriage return `\r`, and
+// in keys `=` is written `\=`. The check is the CRC-32 (zlib's, lower-case hex, 8 digits) of the
+// record before its space. The last line holds the record count and the CRC-32 of every byte
+// before it; a file without it counts as truncated.
+//
+// Files of version 1 (the same records without their checks) still load when their last line's
+// checksum holds; when it does not, nothing in them can be checked and no record is kept.
 //
 // Reading a key with another type than it was stored with converts where the meaning is plain
 // (bool <-> int <-> float, numbers from text that holds exactly one number) and gives the default
@@ -85,10 +91,11 @@ public:
     /// Parses a file's bytes; false (and `out` empty) when the bytes are not a whole, valid file.
     /// `why` receives a short reason on failure.
     static bool decode(std::string_view bytes, Entries& out, std::string* why = nullptr);
-    /// Every whole record line of a damaged file (header, end line and checksum not needed; a
-    /// line cut short or not a record is skipped; for a key given twice the first wins).
-    /// Returns how many were kept.
-    static size_t salvage(std::string_view bytes, Entries& out);
+    /// Every record of a damaged file that holds its own check (header, end line and whole
+    /// checksum not needed; for a key given twice the first wins). Returns how many were kept;
+    /// `dropped` receives one entry per record given up, its key quoted where one reads
+    /// (`"SpineIndex": it fails its check`).
+    static size_t salvage(std::string_view bytes, Entries& out, std::vector<std::string>* dropped = nullptr);
 
 private:
     void loadLocked();

@@ -37,10 +37,15 @@ bool staysInAssets(const std::string& name) {
     return true;
 }
 
-// An asset name; for tools also a path on disk (the game only ever names assets).
-std::optional<std::string> readText(const std::string& name, bool allowPaths) {
+// An asset name; for tools also a path on disk (the game only ever names assets). On failure
+// `error` says why: "cannot read the file", with the reason for a path.
+std::optional<std::string> readText(const std::string& name, bool allowPaths, std::string& error) {
+    error = "cannot read the file";
     if (allowPaths && !files::assetExists(name)) {
-        if (auto bytes = files::readFile(name)) return std::string(bytes->begin(), bytes->end());
+        std::string why;
+        if (auto bytes = files::readFile(name, &why)) return std::string(bytes->begin(), bytes->end());
+        error += ": " + why;
+        return std::nullopt;
     }
     return files::readAssetText(name);
 }
@@ -64,20 +69,20 @@ RefPtr<Texture> loadPage(const std::string& name, bool pma) {
 
 RefPtr<SkeletonData> readSkeletonFiles(const std::string& json, const std::string& atlas, float scale,
                                        std::string& error, std::string* skipped, bool allowPaths) {
-    auto atlasText = readText(atlas, allowPaths);
+    std::string why;
+    auto atlasText = readText(atlas, allowPaths, why);
     if (!atlasText) {
-        error = atlas + ": cannot read the file";
+        error = atlas + ": " + why;
         return nullptr;
     }
-    std::string why;
     auto parsed = Atlas::parse(*atlasText, why);
     if (!parsed) {
         error = atlas + ": " + why;
         return nullptr;
     }
-    auto jsonText = readText(json, allowPaths);
+    auto jsonText = readText(json, allowPaths, why);
     if (!jsonText) {
-        error = json + ": cannot read the file";
+        error = json + ": " + why;
         return nullptr;
     }
     RefPtr<SkeletonData> data = SkeletonData::parse(*jsonText, std::move(*parsed), scale, why, skipped);

@@ -1,10 +1,11 @@
 #include "hosts/desktop/replay.h"
 
+#include "engine/core/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -203,14 +204,13 @@ bool parseReplay(const std::string& text, ReplayScript& out, std::string& error)
 }
 
 bool loadReplay(const std::string& path, ReplayScript& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot read " + path;
+    std::string why;
+    auto bytes = sk::files::readFile(path, &why);
+    if (!bytes) {
+        error = "cannot read the replay " + path + ": " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!parseReplay(ss.str(), out, error)) {
+    if (!parseReplay(std::string(bytes->begin(), bytes->end()), out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -5,6 +5,7 @@
 #include "hosts/desktop/overlay.h"
 #include "hosts/desktop/replay.h"
 #include "hosts/desktop/replay_host_callback.h"
+#include "hosts/desktop/scratch_folder.h"
 #include "hosts/desktop/trace_file.h"
 
 #include "engine/audio/recording/recording_audio.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -389,29 +391,54 @@ int Runner::run() {
     return exit_;
 }
 
+// An --assets path is a folder or a file minizip can open; anything else (nothing there, a
+// FIFO, a file that cannot be read) is refused before the start. A damaged zip is used.
+bool assetsUsable(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) return true;
+    const std::string problem = sk::files::nothingAt(path) ? "there is no such folder or file" : sk::files::fileProblem(path);
+    if (problem.empty()) return true;
+    error = "--assets " + path + ": " + problem;
+    return false;
+}
+
 }  // namespace
 
 int run(const Options& o, const RunHooks& hooks) {
-    if (!o.data.empty()) sk::files::setWritableDir(o.data);
-    if (o.seed) sk::seedRandom(*o.seed);
-
+    std::string error;
+    if (!assetsUsable(o.assets, error)) {
+        fail(error);
+        return 2;
+    }
     std::optional<ReplayPlayer> replay;
     if (!o.replay.empty()) {
         ReplayScript script;
-        std::string error;
         if (!loadReplay(o.replay, script, error)) {
             fail(error);
             return 2;
         }
         replay.emplace(std::move(script));
     }
+    // A replay without --data starts from an empty writable folder of its own every time, so
+    // the same replay and seed write the same trace whatever ran before.
+    std::unique_ptr<ScratchFolder> scratch;
+    if (!o.data.empty()) {
+        sk::files::setWritableDir(o.data);
+    } else if (!o.replay.empty()) {
+        scratch = ScratchFolder::create(error);
+        if (!scratch) {
+            fail(error);
+            return 1;
+        }
+        sk::files::setWritableDir(scratch->path());
+    }
+    if (o.seed) sk::seedRandom(*o.seed);
     if (o.nullRenderer && wantsPictures(o, replay)) {
         fail("--null-renderer draws nothing, so it cannot take screenshots");
         return 2;
     }
     std::unique_ptr<TraceFile> trace;
     if (!o.trace.empty()) {
-        std::string error;
         trace = TraceFile::open(o.trace, error);
         if (!trace) {
             fail(error);
@@ -420,7 +447,6 @@ int run(const Options& o, const RunHooks& hooks) {
     }
     std::unique_ptr<FrameTimesFile> frameTimes;
     if (!o.frameTimes.empty()) {
-        std::string error;
         frameTimes = FrameTimesFile::open(o.frameTimes, error);
         if (!frameTimes) {
             fail(error);

@@ -16,6 +16,9 @@
 #include <map>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace sk;
 
@@ -226,6 +229,71 @@ TEST_F(AssetSources, AMissingArchiveSaysSo) {
     files::setAssetSource(files::sourceAt((dir_ / "nowhere.zip").string()));
     EXPECT_EQ(logsContaining("there is no such file"), 1);
     EXPECT_FALSE(files::readAsset("panda.json"));
+}
+
+// What stands under a file's name but cannot be read as one: each is refused with one line that
+// names it and says why, never an exception and never a wait (a FIFO has no writer here).
+struct NotAFile {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+};
+
+std::vector<NotAFile> notFiles() {
+    std::vector<NotAFile> cases = {
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "it is a directory"},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a FIFO"},
+        // A regular file whose read fails: the reading process's own memory at address 0.
+        {"read error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, "input/output error"},
+    };
+    // Root reads whatever its permissions say.
+    if (::geteuid() != 0)
+        cases.push_back({"no permission", [](const fs::path& p) {
+                             std::ofstream(p) << "x";
+                             fs::permissions(p, fs::perms::none);
+                         },
+                         "permission denied"});
+    return cases;
+}
+
+TEST_F(AssetSources, WhatIsNoReadableFileIsRefusedWithItsReason) {
+    files::setAssetSource(files::folderSource((dir_ / "folder").string()));
+    for (const auto& c : notFiles()) {
+        SCOPED_TRACE(c.kind);
+        const fs::path path = dir_ / c.kind;
+        c.make(path);
+        std::string why;
+        EXPECT_FALSE(files::readFile(path.string(), &why));
+        EXPECT_EQ(why, c.reason);
+        EXPECT_EQ(files::fileProblem(path.string()), c.reason);
+        EXPECT_FALSE(files::nothingAt(path.string()));
+
+        // As an asset in the folder: one line, and the game goes on as for a missing asset.
+        c.make(dir_ / "folder" / (std::string(c.kind) + ".png"));
+        const std::string name = std::string(c.kind) + ".png";
+        logs_.clear();
+        files::clearMissingAssets();
+        EXPECT_FALSE(files::readAsset(name));
+        EXPECT_EQ(logs_, std::vector<std::string>{"[files] asset \"" + name + "\" in the folder " +
+                                                  (dir_ / "folder").string() + " cannot be read: " + c.reason});
+        EXPECT_EQ(files::missingAssets(), std::vector<std::string>{name});
+    }
+    EXPECT_TRUE(files::nothingAt((dir_ / "nothing here").string()));
+    EXPECT_EQ(files::fileProblem((dir_ / "nothing here").string()), "there is no such file");
+}
+
+TEST_F(AssetSources, AnArchivePathThatIsNoReadableFileIsRefusedWithItsReason) {
+    for (const auto& c : notFiles()) {
+        SCOPED_TRACE(c.kind);
+        const fs::path path = dir_ / (std::string(c.kind) + ".zip");
+        c.make(path);
+        logs_.clear();
+        files::setAssetSource(files::zipSource(path.string()));
+        EXPECT_EQ(logs_, std::vector<std::string>{"[files] \"" + path.string() + "\" cannot be used as the asset archive: " +
+                                                  c.reason + "; every asset will be missing"});
+        EXPECT_FALSE(files::readAsset("panda.json"));
+        EXPECT_EQ(logsContaining("[files] missing asset \"panda.json\""), 1);
+    }
 }
 
 TEST_F(AssetSources, NamesThatLeaveTheAssetsAreRefused) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -88,10 +89,10 @@ TEST(Inspect, ExitsNonZeroWithTheReason) {
         {"inspect/broken.plist", "not an XML property list"},
         {"particles/missing_texture.plist", "texture \"nothing_here.png\" cannot be loaded"},
         {"inspect/broken.json", "cannot read skeleton"},
-        {"inspect/lost_page.json", "atlas page \"robot_gone.png\" is missing"},
+        {"inspect/lost_page.json", "atlas page \"robot_gone.png\" cannot be read: there is no such file"},
         {"inspect/broken_store.txt", "not a valid store file: checksum mismatch"},
         {"inspect/not_audio.mp3", "no MP3 audio frames"},
-        {"inspect/no_such_file.png", "cannot read the file"},
+        {"inspect/no_such_file.png", "cannot read the file: there is no such file"},
     };
     for (const Case& c : cases) {
         ToolRun r = inspect({c.file});
@@ -105,6 +106,35 @@ TEST(Inspect, ExitsNonZeroWithTheReason) {
     EXPECT_NE(mixed.out.find("picture spark.png"), std::string::npos);
     EXPECT_NE(mixed.out.find("sound voice.mp3"), std::string::npos);
     EXPECT_EQ(inspect({}).status, 2);
+}
+
+// What is no readable file is refused by its type before anything opens it for reading (a FIFO
+// would wait for a writer for ever), with the reason and exit status 1.
+TEST(Inspect, WhatIsNoReadableFileIsRefusedWithTheReason) {
+    const auto dir = std::filesystem::temp_directory_path() / ("inspect_nofile_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.png");
+    ASSERT_EQ(::mkfifo((dir / "fifo.mp3").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/proc/self/mem", dir / "unreadable.json");
+    struct Case { std::string file, reason; };
+    const Case cases[] = {
+        {"folder.png", "folder.png: cannot read the file: it is a directory"},
+        {"fifo.mp3", "fifo.mp3: cannot read the file: it is a FIFO"},
+        {"unreadable.json", "unreadable.json: cannot read the file: input/output error"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = inspect({(dir / c.file).string()});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.file << "\n" << r.err;
+    }
+    // Drawing a skeleton whose JSON is a folder (its atlas is good).
+    std::filesystem::create_directories(dir / "robot.json");
+    std::filesystem::copy_file(std::string(SK_TEST_FIXTURES) + "/inspect/robot.atlas", dir / "robot.atlas");
+    ToolRun r = inspect({"--render", (dir / "out.png").string(), (dir / "robot.json").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("robot.json: cannot read the file: it is a directory"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Inspect, RendersAPosedSkeletonToAPicture) {

@@ -246,7 +246,9 @@ public class ContractTest {
 
     static boolean storeHas(String record) {
         try {
-            return Files.exists(storeFile) && Files.readAllLines(storeFile).contains(record);
+            // A record line ends in its own check: " " and 8 hex digits.
+            return Files.exists(storeFile)
+                && Files.readAllLines(storeFile).stream().anyMatch(l -> l.matches(java.util.regex.Pattern.quote(record) + " [0-9a-f]{8}"));
         } catch (IOException e) {
             return false;
         }

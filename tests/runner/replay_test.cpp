@@ -164,7 +164,7 @@ TEST(Replay, MissingFileIsReported) {
     ReplayScript s;
     std::string error;
     EXPECT_FALSE(runner::loadReplay("/nonexistent/script.txt", s, error));
-    EXPECT_EQ(error, "cannot read /nonexistent/script.txt");
+    EXPECT_EQ(error, "cannot read the replay /nonexistent/script.txt: there is no such file");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,12 +98,13 @@ protected:
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
 
-    // Runs the program in the test's folder with no display unless told otherwise; returns its
-    // exit code and keeps what it printed in output_.
+    // Runs the program in the test's folder with no display unless told otherwise, its writable
+    // folder in the test's folder too; returns its exit code and keeps what it printed in output_.
     int run(const std::string& args, const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY",
             const std::string& wrapper = "", const std::string& data = "data") {
+        // An empty `data` gives no --data at all.
         std::string cmd = "cd '" + dir_.string() + "' && " + env + " timeout 120 " + wrapper + " '" BRAMBLEWICK_EXE "' " +
-                          args + " --data '" + (dir_ / data).string() + "' > out.txt 2>&1";
+                          args + (data.empty() ? "" : " --data '" + (dir_ / data).string() + "'") + " > out.txt 2>&1";
         int status = std::system(cmd.c_str());
         output_ = slurp(dir_ / "out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -233,6 +235,31 @@ TEST_F(RunnerProcess, HeadlessTitleKeepsItsMemoryFlatAndWritesItsFrameTimes) {
     EXPECT_GE(last.cpuMs, 0.0);
 }
 
+// Without --data a replay gets an empty writable folder of its own, removed at the end: the same
+// replay writes the same trace however often it runs. With --data the folder is kept, so the
+// second run finds the first one's store (the launch's clean-up then has keys to log).
+TEST_F(RunnerProcess, AReplayWithoutDataStartsEmptyEveryTimeAndLeavesNothingBehind) {
+    write("title.replay", "1 quit\n");
+    fs::create_directories(dir_ / "tmp");
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR='" + (dir_ / "tmp").string() + "'";
+    const std::string args = "--null-renderer --seed 1 --replay title.replay --trace ";
+    std::string first;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "scratch" + std::to_string(i) + ".txt";
+        ASSERT_EQ(run(args + name, env, "", ""), 0) << output_;
+        const std::string trace = slurp(dir_ / name);
+        if (i == 0) first = trace;
+        EXPECT_EQ(trace, first) << "run " << i;
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "run " << i << " left its folder behind";
+    }
+    EXPECT_NE(first.find("store.set key=\"SpineResetData\""), std::string::npos) << first;
+    ASSERT_EQ(run(args + "kept1.txt", env, "", "kept"), 0) << output_;
+    ASSERT_EQ(run(args + "kept2.txt", env, "", "kept"), 0) << output_;
+    EXPECT_EQ(slurp(dir_ / "kept1.txt"), first);
+    EXPECT_NE(slurp(dir_ / "kept2.txt"), first);
+    EXPECT_TRUE(fs::exists(dir_ / "kept" / "store.txt"));
+}
+
 TEST_F(RunnerProcess, BadReplayLineIsReportedWithItsNumber) {
     write("script.txt", "0.5 tap 10 10\n1.0 jump 3\n");
     EXPECT_EQ(run("--demo --replay script.txt"), 2);
@@ -240,6 +267,58 @@ TEST_F(RunnerProcess, BadReplayLineIsReportedWithItsNumber) {
     write("script.txt", "0 drag 10 10 20 20 1000000\n");
     EXPECT_EQ(run("--demo --replay script.txt"), 2);
     EXPECT_NE(output_.find("bramblewick: script.txt: line 1: drag of 1000000 s is longer than 60 s"), std::string::npos) << output_;
+}
+
+// Arguments the runner cannot use stop it before the start, with exit 2 and the reason.
+TEST_F(RunnerProcess, ArgumentsThatCannotBeUsedAreRefusedBeforeTheStart) {
+    fs::create_directories(dir_ / "folder.replay");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.replay").c_str(), 0600), 0);
+    fs::create_symlink("/proc/self/mem", dir_ / "unreadable.replay");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.zip").c_str(), 0600), 0);
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--replay folder.replay", "bramblewick: cannot read the replay folder.replay: it is a directory"},
+        {"--replay fifo.replay", "bramblewick: cannot read the replay fifo.replay: it is a FIFO"},
+        {"--replay unreadable.replay", "bramblewick: cannot read the replay unreadable.replay: input/output error"},
+        {"--replay nowhere.replay", "bramblewick: cannot read the replay nowhere.replay: there is no such file"},
+        {"--assets nowhere", "bramblewick: --assets nowhere: there is no such folder or file"},
+        {"--assets fifo.zip", "bramblewick: --assets fifo.zip: it is a FIFO"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run("--null-renderer " + c.args + " --trace t.txt"), 2) << c.args << "\n" << output_;
+        EXPECT_NE(output_.find(c.says), std::string::npos) << c.args << "\n" << output_;
+        EXPECT_FALSE(fs::exists(dir_ / "t.txt")) << c.args << ": the run started";
+    }
+}
+
+// A folder, a FIFO or a file that cannot be read where an asset or the store should be: one
+// line each naming it and why, and the game goes on as for a missing asset.
+TEST_F(RunnerProcess, WhatIsNoReadableFileWhereAnAssetShouldBeCostsThatAssetAndOneLine) {
+    fs::create_directories(dir_ / "assets");
+    for (const auto& e : fs::directory_iterator(SK_RESOURCES)) fs::create_symlink(e.path(), dir_ / "assets" / e.path().filename());
+    auto replace = [&](const std::string& name) {
+        fs::remove(dir_ / "assets" / name);
+        return dir_ / "assets" / name;
+    };
+    fs::create_directories(replace("title.png"));
+    ASSERT_EQ(::mkfifo(replace("bramblewick.mp3").c_str(), 0600), 0);
+    fs::create_symlink("/proc/self/mem", replace("main screen.mp3"));
+    fs::create_directories(dir_ / "data" / "store.txt");
+    write("title.replay", "3 quit\n");
+    ASSERT_EQ(run("--null-renderer --seed 1 --replay title.replay --trace t.txt --assets assets"), 0) << output_;
+    const std::string trace = slurp(dir_ / "t.txt");
+    const std::string in = "\\\" in the folder assets cannot be read: ";
+    for (const std::string& line : {"[store] " + (dir_ / "data" / "store.txt").string() + " cannot be read (it is a directory)",
+                                    "[files] asset \\\"title.png" + in + "it is a directory",
+                                    "[files] asset \\\"bramblewick.mp3" + in + "it is a FIFO",
+                                    "[files] asset \\\"main screen.mp3" + in + "input/output error"}) {
+        size_t n = 0;
+        for (const auto& l : lines(trace)) n += l.find(line) != std::string::npos;
+        EXPECT_EQ(n, 1u) << line << "\n" << trace;
+    }
+    EXPECT_NE(trace.find("scene Main_Screen"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("music.play loop=1 file=\"main screen.mp3\""), std::string::npos) << trace;
 }
 
 TEST_F(RunnerProcess, WithoutGlScreenshotsFailAndLogicFallsBackToTheNullRenderer) {

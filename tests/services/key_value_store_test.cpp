@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -159,9 +163,33 @@ TEST_F(StoreTest, SettingBeforeReadingKeepsTheKeysAlreadyOnDisk) {
     EXPECT_EQ(r.getInt("new"), 2);
 }
 
-// Cut a good file at every length: each cut keeps every record whose whole line is left (the
-// host's own keys among them), says how many in one log line, and the next write lands in a good
-// file again.
+// The store of a first launch and a second one, with texts that stress the escaping.
+KeyValueStore::Entries launchEntries() {
+    KeyValueStore::Entries e{{"SpineResetData", 1000},   {"1000", std::string("")},  {"SpineDataFlag_", false},
+                             {"AdScaleRatio", 1.0f},     {"Scale_Ratio", 0.75f},     {"Ad_Gravity_Bottom", true},
+                             {"SpineIndex", 3},          {"isAdColonyAdAvailable", true}};
+    for (auto& [k, v] : kAwkwardTexts) e[k] = v;
+    return e;
+}
+
+// Where each record's line starts and where its line end is, in an encoded file.
+struct Span {
+    std::string key;
+    size_t begin, end;
+};
+std::vector<Span> recordSpans(const std::string& file, const KeyValueStore::Entries& entries) {
+    std::vector<Span> spans;
+    size_t pos = file.find('\n') + 1;
+    for (const auto& entry : entries) {
+        size_t eol = file.find('\n', pos);
+        spans.push_back({entry.first, pos, eol});
+        pos = eol + 1;
+    }
+    return spans;
+}
+
+// Cut a good file at every length: each cut keeps exactly the records whose line is whole (its
+// line end may be what was cut), and the next write lands in a good file again.
 TEST_F(StoreTest, ATruncatedFileKeepsEveryWholeRecordAndLaterWritesAreKept) {
     {
         KeyValueStore s(path_);
@@ -171,61 +199,144 @@ TEST_F(StoreTest, ATruncatedFileKeepsEveryWholeRecordAndLaterWritesAreKept) {
         s.setFloat("AdScaleRatio", 1.0f);
         ASSERT_TRUE(s.flush());
     }
+    const KeyValueStore::Entries some{
+        {"SpineResetData", 1000}, {"1000", std::string("")}, {"SpineDataFlag_", false}, {"AdScaleRatio", 1.0f}};
     const std::string good = readBytes(path_);
-    ASSERT_GT(good.size(), 40u);
-    const size_t endLine = good.find("end ");
+    ASSERT_EQ(good, KeyValueStore::encode(some));
+    const auto spans = recordSpans(good, some);
     for (size_t len = 0; len < good.size(); ++len) {
         SCOPED_TRACE("cut at " + std::to_string(len));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         writeBytes(good.substr(0, len));
         logs_.clear();
-        // Whole record lines left by the cut (header excluded, end line never reached).
-        size_t whole = 0;
-        for (size_t i = 0; i < std::min(len, endLine); ++i) whole += good[i] == '\n';
-        whole = whole > 0 ? whole - 1 : 0;
+        KeyValueStore::Entries whole;
+        for (const auto& sp : spans)
+            if (len >= sp.end) whole.emplace(sp.key, some.at(sp.key));
         KeyValueStore s(path_);
-        EXPECT_EQ(s.entries().size(), whole);
-        if (whole == 4) EXPECT_EQ(s.getInt("SpineResetData"), 1000);
-        EXPECT_EQ(storeLogLines(), 1);
-        EXPECT_TRUE(logs_.empty() || logs_.back().find("kept " + std::to_string(whole) + " records") != std::string::npos)
-            << (logs_.empty() ? "" : logs_.back());
+        EXPECT_EQ(s.entries(), whole);
+        ASSERT_FALSE(logs_.empty());
+        EXPECT_NE(logs_[0].find("kept " + std::to_string(whole.size()) + " records"), std::string::npos) << logs_[0];
         EXPECT_EQ(readBytes(path_ + ".1.bad"), good.substr(0, len)) << "the damaged file is kept as it was";
         // What was kept is on disk at once: a fresh read (a crash before any flush) still has it.
-        EXPECT_EQ(KeyValueStore(path_).entries().size(), whole);
+        EXPECT_EQ(KeyValueStore(path_).entries(), whole);
         s.setInt("after", (int)len);
         ASSERT_TRUE(s.flush());
         KeyValueStore r(path_);
         EXPECT_EQ(r.getInt("after", -1), (int)len);
-        EXPECT_EQ(r.entries().size(), whole + 1);
+        EXPECT_EQ(r.entries().size(), whole.size() + 1);
     }
 }
 
-TEST_F(StoreTest, DamagedFilesKeepTheirIntactRecordsWithOneLogLine) {
-    KeyValueStore::Entries some{{"k", 5}, {"t", std::string("text")}};
-    std::string good = KeyValueStore::encode(some);
+// Every byte of a saved store changed, one at a time, each bit flipped and each byte the format
+// gives a meaning put in its place: nothing kept is ever a value that was not stored, and every
+// record whose own bytes are untouched is kept.
+TEST_F(StoreTest, AnyByteChangedLoadsNoWrongValueAndKeepsEveryIntactRecord) {
+    const KeyValueStore::Entries stored = launchEntries();
+    const std::string good = KeyValueStore::encode(stored);
+    const auto spans = recordSpans(good, stored);
+    size_t trials = 0;
+    for (size_t i = 0; i < good.size(); ++i) {
+        std::vector<int> values{0xff ^ (uint8_t)good[i], '\n', ' ', '=', '\\', '0', 'a'};
+        for (int bit = 0; bit < 8; ++bit) values.push_back((uint8_t)good[i] ^ (1 << bit));
+        for (int b : values) {
+            if ((char)b == good[i]) continue;
+            std::string bad = good;
+            bad[i] = (char)b;
+            KeyValueStore::Entries got;
+            std::vector<std::string> dropped;
+            KeyValueStore::salvage(bad, got, &dropped);
+            ++trials;
+            for (const auto& [key, value] : got) {
+                auto it = stored.find(key);
+                ASSERT_TRUE(it != stored.end() && KeyValueStore::encode({{key, value}}) == KeyValueStore::encode({*it}))
+                    << "byte " << i << " set to " << b << " loaded the wrong value under \"" << key << "\"";
+            }
+            for (const auto& sp : spans)
+                if (i < sp.begin || i >= sp.end)
+                    ASSERT_TRUE(got.count(sp.key)) << "byte " << i << " set to " << b << " lost the intact \"" << sp.key << "\"";
+        }
+    }
+    EXPECT_GT(trials, good.size() * 12);
+}
+
+// The same through the store itself, one byte of a record changed: the store reads what the
+// salvage keeps, and the dropped key is named in the log.
+TEST_F(StoreTest, AChangedByteInARecordDropsThatKeyByName) {
+    const KeyValueStore::Entries stored = launchEntries();
+    const std::string good = KeyValueStore::encode(stored);
+    for (const auto& sp : recordSpans(good, stored)) {
+        // A byte of the type, which leaves the key readable, and a byte of the check.
+        for (size_t i : {sp.begin, sp.end - 1}) {
+            SCOPED_TRACE(sp.key + " byte " + std::to_string(i));
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            std::string bad = good;
+            bad[i] = (char)(bad[i] ^ 0x01);
+            writeBytes(bad);
+            logs_.clear();
+            KeyValueStore s(path_);
+            auto want = stored;
+            want.erase(sp.key);
+            EXPECT_EQ(s.entries(), want);
+            const std::string named = "[store] dropped " + sk::trace::quote(sp.key) + ": it fails its check";
+            EXPECT_NE(std::find(logs_.begin(), logs_.end(), named), logs_.end()) << named;
+        }
+    }
+}
+
+TEST_F(StoreTest, FilesOfTheFirstFormatStillLoadAndAreWrittenInTheNewOne) {
+    writeBytes("bramblewick-store 1\nbool Ad_Gravity_Bottom=1\nfloat AdScaleRatio=0.75\nint SpineIndex=3\n"
+               "text greeting=hello\\nworld\nend 4 657a2aea\n");
+    KeyValueStore s(path_);
+    EXPECT_EQ(s.entries(), (KeyValueStore::Entries{{"Ad_Gravity_Bottom", true},
+                                                   {"AdScaleRatio", 0.75f},
+                                                   {"SpineIndex", 3},
+                                                   {"greeting", std::string("hello\nworld")}}));
+    EXPECT_EQ(storeLogLines(), 0);
+    s.setInt("SpineIndex", 4);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(readBytes(path_).rfind("bramblewick-store 2\n", 0), 0u);
+    EXPECT_EQ(KeyValueStore(path_).getText("greeting"), "hello\nworld");
+}
+
+TEST_F(StoreTest, DamagedFilesKeepExactlyTheRecordsThatHoldTheirCheck) {
+    const KeyValueStore::Entries some{{"k", 5}, {"t", std::string("text")}};
+    const std::string good = KeyValueStore::encode(some);
+    const size_t endAt = good.find("end ");
     std::string flipped = good;
-    flipped[flipped.find("5")] = '6';  // the checksum no longer matches
+    flipped[flipped.find("k=5") + 2] = '6';
     std::string swapped = good;
     swapped.replace(swapped.find("int k"), 5, "int j");
     std::string binary;
     for (int i = 0; i < 4096; ++i) binary += (char)((i * 131 + 7) & 0xff);
-    const std::string records = "int k=5\ntext t=text\n";
-    struct Case { const char* name; std::string bytes; KeyValueStore::Entries kept; };
+    const std::string header = good.substr(0, 20), records = good.substr(20, endAt - 20);
+    // The first format: the same records without their checks, one checksum for the file.
+    const std::string v1 = "bramblewick-store 1\nint k=5\ntext t=text\nend 2 3eb3aad6\n";
+    ASSERT_TRUE(KeyValueStore::decode(v1, *std::make_unique<KeyValueStore::Entries>()));
+    std::string v1Flipped = v1;
+    v1Flipped[v1Flipped.find("k=5") + 2] = '6';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        KeyValueStore::Entries kept;
+        std::vector<std::string> dropped;
+    };
     const std::vector<Case> cases = {
-        {"binary noise", binary, {}},
-        {"zeros", std::string(512, '\0'), {}},
-        {"other format", "<?xml version=\"1.0\"?><userDefaultRoot/>", {}},
-        {"value changed", flipped, {{"k", 6}, {"t", std::string("text")}}},
-        {"key changed", swapped, {{"j", 5}, {"t", std::string("text")}}},
-        {"extra after end", good + "int x=1\n", {{"k", 5}, {"t", std::string("text")}, {"x", 1}}},
-        {"wrong count", good.substr(0, good.find("end ")) + "end 9" + good.substr(good.find("end ") + 5), some},
-        {"no end line", "bramblewick-store 1\n" + records, some},
-        {"header lost", records + "end 2 00000000\n", some},
-        {"noise between records", "bramblewick-store 1\nint k=5\n\x01\xff garbage\nlist q=1\ntext t=text\n", some},
-        {"unknown type", "bramblewick-store 1\nlist k=1\nend 1 00000000\n", {}},
-        {"bad escape", "bramblewick-store 1\ntext k=\\q\nint n=2\nend 2 00000000\n", {{"n", 2}}},
-        {"newer version", "bramblewick-store 2\nend 0 00000000\n", {}},
+        {"binary noise", binary, {}, {}},
+        {"zeros", std::string(512, '\0'), {}, {}},
+        {"other format", "<?xml version=\"1.0\"?><userDefaultRoot/>", {}, {}},
+        {"value changed", flipped, {{"t", std::string("text")}}, {"\"k\""}},
+        {"key changed", swapped, {{"t", std::string("text")}}, {"\"j\""}},
+        {"unchecked record after the end", good + "int x=1\n", some, {"\"x\""}},
+        {"wrong count", good.substr(0, endAt) + "end 9" + good.substr(endAt + 5), some, {}},
+        {"no end line", good.substr(0, endAt), some, {}},
+        {"header lost", records + good.substr(endAt), some, {}},
+        {"noise between records", header + "\x01\xff garbage\n" + records + "list q=1 00000000\n", some, {"\"q\""}},
+        {"first format, a value changed", v1Flipped, {}, {"\"k\"", "\"t\""}},
+        {"first format, a record after its end", v1 + "int x=1\n", some, {"\"x\""}},
+        {"first format, wrong count", "bramblewick-store 1\nint k=5\ntext t=text\nend 7 3eb3aad6\n", some, {}},
+        {"newer version", "bramblewick-store 3\nend 0 00000000\n", {}, {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,12 +346,44 @@ TEST_F(StoreTest, DamagedFilesKeepTheirIntactRecordsWithOneLogLine) {
         logs_.clear();
         KeyValueStore s(path_);
         EXPECT_EQ(s.entries(), c.kept);
-        ASSERT_EQ(storeLogLines(), 1);
-        EXPECT_NE(logs_.back().find("kept " + std::to_string(c.kept.size()) + " records"), std::string::npos) << logs_.back();
+        ASSERT_FALSE(logs_.empty());
+        EXPECT_NE(logs_[0].find("kept " + std::to_string(c.kept.size()) + " records"), std::string::npos) << logs_[0];
+        for (const auto& key : c.dropped) {
+            const std::string named = "[store] dropped " + key + ": ";
+            EXPECT_TRUE(std::any_of(logs_.begin(), logs_.end(), [&](auto& l) { return l.rfind(named, 0) == 0; })) << named;
+        }
         s.setBool("fresh", true);
         ASSERT_TRUE(s.flush());
         EXPECT_TRUE(KeyValueStore(path_).getBool("fresh"));
         EXPECT_EQ(readBytes(path_ + ".1.bad"), c.bytes);
+    }
+}
+
+// A path that is no readable file is set aside like a damaged one, and the game starts empty.
+TEST_F(StoreTest, AStorePathThatIsNoFileIsSetAsideWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"directory", [&] { fs::create_directories(path_ + "/inside"); }, "it is a directory"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, "it is a FIFO"},
+        {"read error", [&] { fs::create_symlink("/proc/self/mem", path_); }, "input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make();
+        logs_.clear();
+        KeyValueStore s(path_);
+        EXPECT_TRUE(s.entries().empty());
+        ASSERT_EQ(storeLogLines(), 1);
+        EXPECT_NE(logs_[0].find(path_ + " cannot be read (" + c.reason + ")"), std::string::npos) << logs_[0];
+        s.setInt("k", 1);
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(KeyValueStore(path_).getInt("k"), 1);
     }
 }
 

@@ -92,7 +92,7 @@ test("the store survives a reload of the page", async () => {
   await play(page);
   await page.waitForFunction(() => Module.skSync && Module.skSync.count > 0 && !Module.skSync.running);
   const before = await readFile(page, "/data/store.txt", "utf8");
-  assert.match(before, /^bool isAdColonyAdAvailable=1$/m);
+  assert.match(before, /^bool isAdColonyAdAvailable=1 [0-9a-f]{8}$/m);
   await page.reload({ waitUntil: "load" });
   await page.waitForSelector("#start", { visible: true });
   assert.strictEqual(await readFile(page, "/data/store.txt", "utf8"), before);

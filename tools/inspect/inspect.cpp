@@ -187,8 +187,9 @@ void describeSkeletonPair(const fs::path& json, const fs::path& atlas, Report& r
     if (!data) return r.fail(error);
     fs::path pageDir = atlas.parent_path();
     for (const AtlasPage& p : data->atlas.pages) {
-        auto bytes = files::readFile((pageDir / p.name).string());
-        if (!bytes) return r.fail("atlas page \"" + p.name + "\" is missing");
+        std::string why;
+        auto bytes = files::readFile((pageDir / p.name).string(), &why);
+        if (!bytes) return r.fail("atlas page \"" + p.name + "\" cannot be read: " + why);
         auto img = decodePng(bytes->data(), bytes->size(), true);
         if (!img) return r.fail("atlas page \"" + p.name + "\" is not a PNG the engine can decode");
         r.line("  page picture %s: %dx%d%s", p.name.c_str(), img->width, img->height,
@@ -243,9 +244,10 @@ void describeStore(const fs::path& path, const std::vector<uint8_t>& bytes, Repo
 Report inspectFile(const fs::path& path, const fs::path& atlasArg) {
     Report r;
     g_log.clear();
-    auto bytes = files::readFile(path.string());
+    std::string why;
+    auto bytes = files::readFile(path.string(), &why);
     if (!bytes) {
-        r.fail("cannot read the file");
+        r.fail("cannot read the file: " + why);
         return r;
     }
     if (bytes->empty()) {

@@ -27,8 +27,9 @@ bool renderSkeleton(const std::string& json, const std::string& atlas, const std
     const fs::path pageDir = fs::path(atlas).parent_path();
     for (size_t i = 0; i < data->atlas.pages.size(); ++i) {
         const AtlasPage& p = data->atlas.pages[i];
-        auto bytes = files::readFile((pageDir / p.name).string());
-        if (!bytes) return error = "atlas page \"" + p.name + "\" is missing", false;
+        std::string why;
+        auto bytes = files::readFile((pageDir / p.name).string(), &why);
+        if (!bytes) return error = "atlas page \"" + p.name + "\" cannot be read: " + why, false;
         auto img = decodePng(bytes->data(), bytes->size(), !p.pma);
         if (!img) return error = "atlas page \"" + p.name + "\" is not a PNG the engine can decode", false;
         data->atlas.setPageSize((int)i, img->width, img->height);

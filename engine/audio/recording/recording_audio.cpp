@@ -2,6 +2,7 @@
 #include "engine/audio/mp3_frames.h"
 #include "engine/audio/trace_audio.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 
 #include <algorithm>
 #include <map>
@@ -23,10 +24,26 @@ void RecordingAudio::record(AudioEvent e) {
     events_.push_back(std::move(e));
 }
 
+double RecordingAudio::length(const std::string& file, const char* kind) {
+    auto it = lengths_.find(file);
+    if (it != lengths_.end()) return it->second;
+    double seconds = 0;
+    // Read loudly, as a real backend does: a file that cannot be read says so, once.
+    if (files::assetExists(file)) {
+        if (auto data = files::readAsset(file)) {
+            seconds = mp3Seconds(data->data(), data->size());
+            if (seconds <= 0)
+                log("[audio] cannot decode %s\"%s\": no MP3 audio frames in its %zu bytes", kind, file.c_str(), data->size());
+        }
+    }
+    lengths_[file] = seconds;
+    return seconds;
+}
+
 SoundId RecordingAudio::playEffect(const std::string& file, bool loop) {
     files::expectAsset(file);
     SoundId id = nextId_++;
-    double len = mp3Duration(file);
+    double len = length(file, "");
     voices_[id] = Voice{file, loop, len > 0 ? len : 0.5, false};
     record({AudioEvent::Play, file, id, loop, effectsVolume_, 0});
     audio_trace::play(id, file, loop);
@@ -92,6 +109,7 @@ float RecordingAudio::heardVolume(SoundId id) const {
 
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     files::expectAsset(file);
+    length(file, "music ");
     musicFile_ = file;
     musicPlaying_ = true;
     musicPaused_ = false;

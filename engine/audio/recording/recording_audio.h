@@ -1,6 +1,9 @@
 // Audio backend that plays nothing and records every request with its id and the volumes in
 // force. Sound lengths come from the MP3 files' headers (frame count), so an effect "finishes"
-// on the virtual clock as it would on a device. Used by the test harness and by --mute.
+// on the virtual clock as it would on a device. Each file is read once, the first time it is
+// asked for, and checked as a real backend would check it: a file that cannot be read gets the
+// engine's line, and one without an MP3 frame gets an "[audio] cannot decode ..." line. Used by
+// the test harness and by --mute.
 #pragma once
 #include "engine/audio/audio.h"
 
@@ -57,6 +60,10 @@ public:
 private:
     struct Voice { std::string file; bool loop; double remaining; bool paused; float gain = 1; };
     void record(AudioEvent e);
+    /// The file's length in seconds (0: unreadable or no frames), read and checked on first use.
+    /// `kind` is "" for an effect and "music " for music, as the log line names it.
+    double length(const std::string& file, const char* kind);
+    std::map<std::string, double> lengths_;
     std::map<SoundId, Voice> voices_;
     std::vector<AudioEvent> events_;
     SoundId nextId_ = 1;
