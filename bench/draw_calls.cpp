@@ -10,7 +10,7 @@
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/render/null/null_renderer.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 #include "game/app/splash_screen.h"
 #include "game/app/level_registry.h"
 #include "game/screens/level_screen.h"

@@ -11,7 +11,7 @@
 // pictures are being decoded ahead, as a device's display paces them, so the workers get the
 // idle time they get there; every other frame runs back to back, which changes nothing else.
 #include "bench/support/support.h"
-#include "game/app/picture_preload.h"
+#include "game/base/picture_preload.h"
 #include "game/level_kit/last_screen.h"
 #include "hosts/desktop/frame_times.h"
 #include "hosts/desktop/runner_app.h"

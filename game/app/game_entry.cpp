@@ -5,7 +5,7 @@
 #include "engine/runtime/director.h"
 #include "engine/services/http_client.h"
 #include "game/app/game_application.h"
-#include "game/app/picture_preload.h"
+#include "game/base/picture_preload.h"
 #include "game/platform/demo_class.h"
 
 #include <memory>

@@ -30,7 +30,7 @@ bool launched();
 
 /// The host program is ending on its own terms (the desktop runner, after its last frame):
 /// picture decoding stops and its threads are joined. A phone's library is never told; its
-/// process ends under it (game/app/picture_preload.h says why that is safe).
+/// process ends under it (game/base/picture_preload.h says why that is safe).
 void shutDown();
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #include "game/app/level_registry.h"
-#include "game/app/globals.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_pictures.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/picture_preload.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_conventions.h"
 
 #include "game/screens/level_placeholder.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/actions/vocabulary.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/picture_preload.h"
+#include "game/base/screen_conventions.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/main_screen.h"
 

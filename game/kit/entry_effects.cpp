@@ -1,8 +1,8 @@
 #include "game/kit/entry_effects.h"
 
 #include "engine/actions/vocabulary.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
 
 #include <vector>
 

@@ -1,14 +1,12 @@
 #include "game/kit/hint_animation.h"
 
 #include "engine/actions/vocabulary.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include <algorithm>
 
 using namespace sk::act;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {

@@ -2,13 +2,12 @@
 #include "engine/actions/vocabulary.h"
 #include "engine/core/random.h"
 #include "engine/scene/grid_effect.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include <vector>
 
 using namespace sk::act;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 
 namespace {
 float M() { return game::meanScale(); }

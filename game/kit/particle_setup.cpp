@@ -2,7 +2,7 @@
 
 #include "engine/particles/particle_system.h"
 #include "engine/runtime/director.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 namespace {
 constexpr const char* kFullSound = "SFX_fullScreen_Sparcle.mp3";

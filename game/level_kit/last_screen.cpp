@@ -5,11 +5,11 @@
 #include "engine/particles/particle_system.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
 
 using namespace sk::act;
-using game::atDesign;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "game/level_kit/level_back_key.h"
 
 #include "engine/runtime/director.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/level_kit/level_navigation.h"
 
 namespace game {

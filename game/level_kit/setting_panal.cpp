@@ -4,15 +4,13 @@
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/render_canvas.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
 #include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
 
 using namespace sk::act;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
+using namespace game::design;
 using sk::Vec2;
 
 namespace {

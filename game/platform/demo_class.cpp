@@ -4,7 +4,7 @@
 #include "engine/platform/host/host_bridge.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/message_box.h"
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 #include "game/platform/google_analytics_jni.h"
 
 #include <climits>

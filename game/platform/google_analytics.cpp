@@ -174,3 +174,10 @@ void GoogleAnalytics::onHttpRequestCompleted(sk::Node* sender, const sk::HttpRes
     std::fputs("\n", stdout);
     std::fflush(stdout);
 }
+
+void game::reportScreen(sk::Node* screen, const char* screenName) {
+    auto analytics = GoogleAnalytics::create();
+    if (!screen || !analytics) return;
+    screen->addChild(analytics.get());
+    analytics->call_google_analytics(screenName);
+}

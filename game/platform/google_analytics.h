@@ -63,3 +63,11 @@ public:
 
     const char* className() const override { return "GoogleAnalytics"; }
 };
+
+namespace game {
+
+/// Analytics on a screen's creation: adds an analytics node to the screen and sends its screen
+/// name once.
+void reportScreen(sk::Node* screen, const char* screenName);
+
+}  // namespace game

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/sprite.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/screens/level_screen.h"
 
 namespace {

@@ -5,11 +5,14 @@
 #include "engine/particles/particle_system.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/picture_preload.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
+#include "game/platform/google_analytics.h"
 #include "game/kit/entry_effects.h"
+#include "game/kit/numbered_name.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
@@ -18,12 +21,8 @@
 
 #include <cstdio>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -103,49 +102,28 @@ struct HandPlace { const char* picture; const char* bone; Vec2 offset; float rot
 constexpr HandPlace kLeftHand{"view3_lefthand.png", "bone4", {-85, -80}, 8};
 constexpr HandPlace kRightHand{"view3_righthand.png", "bone5", {80, -80}, -10};
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, Vec2 anchor = {0.5f, 0.5f}) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setAnchorPoint(anchor);
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
+sk::RefPtr<sk::Sprite> anchoredSprite(const std::string& picture, Vec2 at, Vec2 anchor) {
+    auto s = designSprite(picture, at);
+    if (s) s->setAnchorPoint(anchor);
     return s;
 }
 
-bool hit(const sk::Node* n, Vec2 at) { return game::hitTest(n, at); }
+bool hit(const sk::Node* n, Vec2 at) { return hitTest(n, at); }
 
 }  // namespace
 
-sk::RefPtr<Level_screen> Level_screen::create() {
-    sk::RefPtr<Level_screen> s(new Level_screen());
-    return s->init() ? s : nullptr;
-}
+template class game::ScreenLayer<Level_screen>;
 
-sk::RefPtr<sk::Scene> Level_screen::scene() { return game::sceneWith<Level_screen>(); }
 sk::RefPtr<sk::Scene> game::levelScreenScene() { return Level_screen::scene(); }
-
-void Level_screen::Set_touch(float) { setTouchEnabled(true); }
-void Level_screen::keyPadTouch(float) { setKeypadEnabled(true); }
-void Level_screen::start_keyback(float) { setKeypadEnabled(true); }
-void Level_screen::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void Level_screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool Level_screen::init() {
     is_last_screen = false;
 
-    game::reportScreen(this, kScreenName);
+    reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
-    setKeypadEnabled(false);
-    scheduleOnce(&Level_screen::keyPadTouch, kKeyBackDelay);
-    ScaleMyView_Init();
-    schedule(&Level_screen::ScaleMyView);
+    gateKeyBack(kKeyBackDelay);
+    followViewScale();
     scheduleOnce(&Level_screen::More_App, kMoreAppDelay);
     scheduleOnce(&Level_screen::Load_Full_Ads, kFullAdDelay);
 
@@ -157,11 +135,10 @@ bool Level_screen::init() {
     buildRobot();
     buildControls();
 
-    setScaleX(game::kViewSqueezeX);
     if (backdrop_) backdrop_->setScaleX(kBackdropStretchX);
 
     schedule(&Level_screen::random_animation, kRobotInterval);
-    scheduleOnce(&Level_screen::Set_touch, kTouchDelay);
+    gateTouch(kTouchDelay);
 
     pointerInterval_ = kPointerBase + static_cast<float>(sk::random32() % 3);
     schedule(&Level_screen::move_indi_parti, pointerInterval_);
@@ -172,7 +149,7 @@ void Level_screen::buildBackdrop() {
     backdrop_ = sk::SkeletonNode::create("bg.json", "bg.atlas", 1);
     if (backdrop_) {
         backdrop_->setPosition(atDesign(kBackdropAt.x, kBackdropAt.y));
-        game::setDesignScale(backdrop_.get());
+        setDesignScale(backdrop_.get());
         backdrop_->setAnimation(1, "Animation", true);
         backdrop_->setTimeScale(kSkeletonTimeScale);
         addChild(backdrop_.get(), 0);
@@ -190,12 +167,12 @@ void Level_screen::buildBackdrop() {
     }
     if (auto pipes = sk::ParticleSystem::create("Water_Pipe_Particle1.plist")) {
         pipes->setPosition(0, 0);
-        game::setMeanScale(pipes.get());
+        setMeanScale(pipes.get());
         addChild(pipes.get(), 0);
     }
     if (auto sky = sk::ParticleSystem::create("SkyParticle.plist")) {
         sky->setPosition(atDesign(kSkyAt.x, kSkyAt.y));
-        game::setDesignScale(sky.get());
+        setDesignScale(sky.get());
         addChild(sky.get(), kSkyZ);
     }
 }
@@ -215,7 +192,7 @@ void Level_screen::buildSites() {
         sands_[i] = designSprite("sand.png", kSands[i]);
         if (sands_[i]) addChild(sands_[i].get(), kSandZ);
 
-        flowers_[i] = designSprite(numbered("Flower%d.png", i + 1), kFlowers[i], {0.5f, 0});
+        flowers_[i] = anchoredSprite(numbered("Flower%d.png", i + 1), kFlowers[i], {0.5f, 0});
         if (flowers_[i]) {
             addChild(flowers_[i].get(), kFlowerZ);
             const float first = i == 0 ? 3 : -3;
@@ -228,7 +205,7 @@ void Level_screen::buildSites() {
             dusts_[i]->runAction(forever(seq(delay(static_cast<float>(i + 1)), rotateTo(0.1f, -5), rotateTo(0.1f, 5))));
         }
 
-        trees_[i] = designSprite(numbered("p4_tree%d.png", i + 1), kTrees[i], kTreeAnchors[i]);
+        trees_[i] = anchoredSprite(numbered("p4_tree%d.png", i + 1), kTrees[i], kTreeAnchors[i]);
         if (trees_[i]) addChild(trees_[i].get(), kTreeZ);
     }
     if (trees_[4]) trees_[4]->setLocalZOrder(kFifthTreeZ);
@@ -239,17 +216,17 @@ void Level_screen::buildSites() {
     }
     if (trees_[3]) trees_[3]->runAction(forever(seq(rotateTo(0.5f, 10), rotateTo(0.5f, 0))));
 
-    building_ = designSprite("level_building.png", kBuildingAt, {0.5f, 0});
+    building_ = anchoredSprite("level_building.png", kBuildingAt, {0.5f, 0});
     if (building_) {
         addChild(building_.get(), 0);
         building_->runAction(pulse(1.015f, 1));
     }
-    bigTree_ = designSprite("phase6tree.png", kBigTreeAt, {0.5f, 0});
+    bigTree_ = anchoredSprite("phase6tree.png", kBigTreeAt, {0.5f, 0});
     if (bigTree_) {
         addChild(bigTree_.get(), 0);
         bigTree_->runAction(forever(seq(rotateTo(1, 1), rotateTo(1, -1))));
     }
-    pipe_ = designSprite("Levelphase7.png", kPipeAt, {0.5f, 0});
+    pipe_ = anchoredSprite("Levelphase7.png", kPipeAt, {0.5f, 0});
     if (pipe_) {
         addChild(pipe_.get(), 0);
         pipe_->runAction(pulse(1.015f, 1));
@@ -260,7 +237,7 @@ void Level_screen::buildRobot() {
     robot_ = sk::SkeletonNode::create("robot front.json", "robot front.atlas", 1);
     if (!robot_) return;
     robot_->setPosition(atDesign(kRobotAt.x, kRobotAt.y));
-    game::setDesignScale(robot_.get(), kRobotScale);
+    setDesignScale(robot_.get(), kRobotScale);
     addChild(robot_.get(), kRobotZ);
     // Its one action: the slow move; a tap reaction adds a second for 1.5 s.
     robot_->runAction(forever(seq(moveTo(30, atDesign(kRobotLow.x, kRobotLow.y)),
@@ -333,15 +310,14 @@ void Level_screen::move_indi_parti(float) {
 
 void Level_screen::random_animation(float) {
     const auto& pair = kRobotIdle[sk::random32() % 4];
-    game::queueIdleAnimations(robot_.get(), 1, {pair[0], pair[1]});
+    queueIdleAnimations(robot_.get(), 1, {pair[0], pair[1]});
 }
 
-void Level_screen::loading_screen() { game::showLoadingPicture(this); }
+void Level_screen::loading_screen() { showLoadingPicture(this); }
 
 void Level_screen::leave() {
     // A picked site is final: the back key's own timers must not switch it on again and start
     // a second scene change while the redirect waits.
-    unschedule(&Level_screen::keyPadTouch);
     unschedule(&Level_screen::start_keyback);
     setKeypadEnabled(false);
     setTouchEnabled(false);
@@ -374,7 +350,7 @@ void Level_screen::pickSite(int level, sk::Node* site, float pulseTime, Vec2 bur
 }
 
 void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     auto& audio = sk::Director::get().audio();
     const float m = meanScale();
     auto above = [](const sk::Node* n) { return n->getPosition() + Vec2{0, kBurstAbove}; };
@@ -395,7 +371,7 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         audio.playEffect(kButtonClick);
         unscheduleAllCallbacks();
         home_->runAction(seq(backIn(scaleTo(0, 0)), backOut(scaleTo(0.5f, m))));
-        game::replaceWithFade(Main_Screen::scene(), kTitleFade);
+        replaceWithFade(Main_Screen::scene(), kTitleFade);
     } else if (hit(robot_.get(), at) && robot_->getNumberOfRunningActions() == 1) {
         robot_->setAnimation(1, "dust_clean", false);
         robot_->runAction(delay(kRobotReactGuard));
@@ -430,7 +406,7 @@ void Level_screen::Redirect_Level(float) {
         return;
     }
     // The registry gives the placeholder for a level that is not built yet.
-    game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+    replaceWithFade(levelScene(WhichLevel), kLevelFade);
 }
 
 void Level_screen::waitForLevelAssets(float) {
@@ -442,7 +418,6 @@ void Level_screen::waitForLevelAssets(float) {
 
 void Level_screen::onKeyBackClicked() {
     sk::Director::get().audio().stopAllEffects();
-    setKeypadEnabled(false);
-    scheduleOnce(&Level_screen::start_keyback, kKeyBackAgain);
-    game::replaceWithFade(Main_Screen::scene(), kTitleFade);
+    gateKeyBack(kKeyBackAgain);
+    replaceWithFade(Main_Screen::scene(), kTitleFade);
 }

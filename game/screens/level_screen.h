@@ -4,9 +4,8 @@
 // assets are in where they come late (the browser); the screen holds no progress (every level is
 // open).
 #pragma once
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/base/screen_layer.h"
 
 #include <array>
 #include <vector>
@@ -17,17 +16,12 @@ class ParticleSystem;
 }  // namespace sk
 class SkeletonSprite;
 
-class Level_screen : public sk::Layer {
+class Level_screen : public game::ScreenLayer<Level_screen> {
 public:
-    static sk::RefPtr<Level_screen> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "Level_screen"; }
 
-    void Set_touch(float dt);
-    void keyPadTouch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
+    void Set_touch(float dt) { start_touch(dt); }
+    void keyPadTouch(float dt) { start_keyback(dt); }
     /// Starts level WhichLevel (1..7) with a 0.5 s fade; other values do nothing.
     void Redirect_Level(float dt);
     /// Polls until the level's assets are in (only the browser can be without them), then redirects.
@@ -60,7 +54,7 @@ public:
     SkeletonSprite* rightHand() const { return rightHand_.get(); }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildSites();
     void buildRobot();
@@ -76,3 +70,6 @@ private:
     sk::RefPtr<sk::ParticleSystem> pointer_;
     float pointerInterval_ = 3;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<Level_screen>;

@@ -1,8 +1,8 @@
 #include "game/screens/loading_picture.h"
 
 #include "engine/actions/vocabulary.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
 
 using namespace sk::act;
 

@@ -2,11 +2,9 @@
 #pragma once
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "game/base/screen_pictures.h"
 
 namespace game {
-
-/// The loading picture showLoadingPicture() puts up.
-constexpr const char* kLoadingPicture = "loading-screen.png";
 
 /// Shows the loading picture on a screen: hidden for 0.3 s, then shown mirrored, above everything
 /// else on that screen. Returns the picture (null when it cannot be loaded).

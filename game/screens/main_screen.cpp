@@ -8,20 +8,18 @@
 #include "engine/runtime/director.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_conventions.h"
-#include "game/app/screen_pictures.h"
+#include "game/base/globals.h"
+#include "game/base/picture_preload.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
+#include "game/platform/google_analytics.h"
 #include "game/kit/entry_effects.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/level_screen.h"
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -99,29 +97,17 @@ std::vector<std::string> Main_Screen::pictures() {
     return names;
 }
 
-sk::RefPtr<Main_Screen> Main_Screen::create() {
-    sk::RefPtr<Main_Screen> s(new Main_Screen());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> Main_Screen::scene() { return game::sceneWith<Main_Screen>(); }
-
-void Main_Screen::setTouch(float) { setTouchEnabled(true); }
-void Main_Screen::keyPadTouch(float) { setKeypadEnabled(true); }
-void Main_Screen::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void Main_Screen::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<Main_Screen>;
 
 bool Main_Screen::init() {
     setKeypadEnabled(true);
     setTouchEnabled(true);
 
-    game::reportScreen(this, kScreenName);
+    reportScreen(this, kScreenName);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
-    setKeypadEnabled(false);
-    scheduleOnce(&Main_Screen::keyPadTouch, kKeyBackDelay);
-    ScaleMyView_Init();
-    schedule(&Main_Screen::ScaleMyView);
+    gateKeyBack(kKeyBackDelay);
+    followViewScale();
 
     buildBackdrop();
     buildCharacters();
@@ -139,7 +125,6 @@ bool Main_Screen::init() {
         sk::Director::get().audio().setEffectsVolume(0.0f);
     }
 
-    setScaleX(game::kViewSqueezeX);
     if (backdrop_) backdrop_->setScaleX(kBackdropStretchX);
     return true;
 }
@@ -148,19 +133,19 @@ void Main_Screen::buildBackdrop() {
     backdrop_ = sk::Sprite::create(kBackdropPicture);
     if (backdrop_) {
         backdrop_->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
-        game::setDesignScale(backdrop_.get());
+        setDesignScale(backdrop_.get());
         addChild(backdrop_.get(), 0);
     }
     if (auto sky = sk::ParticleSystem::create(kSkyPlist)) {
         sky->setPosition(atDesign(512, 1080));
-        game::setMeanScale(sky.get());
+        setMeanScale(sky.get());
         addChild(sky.get(), 0);
     }
     int i = 1;
     for (Vec2 at : kPlants) {
         if (auto plant = sk::Sprite::create("main_plants.png")) {
             plant->setAnchorPoint({0.5f, 0.0f});
-            game::setDesignScale(plant.get());
+            setDesignScale(plant.get());
             plant->setPosition(at.x * POSX() - 88, at.y * POSY());
             addChild(plant.get(), 0);
             plant->runAction(forever(swayOf(i)));
@@ -170,7 +155,7 @@ void Main_Screen::buildBackdrop() {
     auto place = [this](const char* picture, Vec2 at, bool mirrored) {
         if (auto s = sk::Sprite::create(picture)) {
             s->setPosition(at);
-            game::setDesignScale(s.get());
+            setDesignScale(s.get());
             s->setFlippedX(mirrored);
             addChild(s.get(), 0);
         }
@@ -187,7 +172,7 @@ void Main_Screen::buildCharacters() {
     panda_ = sk::SkeletonNode::create("panda.json", "panda.atlas", 1);
     if (panda_) {
         panda_->setPosition(457 * POSX() - 44, -10 * POSY());
-        game::setDesignScale(panda_.get());
+        setDesignScale(panda_.get());
         panda_->setAnimation(1, "Idle", true);
         panda_->setTimeScale(kSkeletonTimeScale);
         addChild(panda_.get(), kPandaZ);
@@ -212,7 +197,7 @@ void Main_Screen::buildCharacters() {
     bird_ = sk::SkeletonNode::create("Bird.json", "Bird.atlas", 1);
     if (bird_) {
         bird_->setPosition(atDesign(718, 566));
-        game::setDesignScale(bird_.get(), 0.15f);
+        setDesignScale(bird_.get(), 0.15f);
         bird_->setAnimation(0, "Idle", true);
         bird_->setTimeScale(kSkeletonTimeScale);
         addChild(bird_.get(), kBirdZ);
@@ -234,7 +219,7 @@ void Main_Screen::buildTitle() {
     title_ = sk::Sprite::create(kTitlePicture);
     if (!title_) return;
     title_->setPosition(306 * POSX() - 88, 439 * POSY());
-    game::setDesignScale(title_.get());
+    setDesignScale(title_.get());
     addChild(title_.get(), kTitleZ);
     EntryEffects::EntryAction(title_.get(), 1.0f, 0.5f, FromTop);
 
@@ -308,11 +293,11 @@ void Main_Screen::Btn_ideal(float) {
 
 void Main_Screen::Char_Animation(float) {
     const uint32_t r = sk::random32();
-    game::queueIdleAnimations(panda_.get(), 1, {"Idle_EB", "Idle_EB"});
-    game::queueIdleAnimations(pandaShadow_.get(), 1, {"Idle", "Idle"});
+    queueIdleAnimations(panda_.get(), 1, {"Idle_EB", "Idle_EB"});
+    queueIdleAnimations(pandaShadow_.get(), 1, {"Idle", "Idle"});
     const char* first = r % 2 == 0 ? "Dance" : "Happy";
-    game::queueIdleAnimations(bird_.get(), 0, {first, "Idle"});
-    game::queueIdleAnimations(birdShadow_.get(), 0, {first, "Idle"});
+    queueIdleAnimations(bird_.get(), 0, {first, "Idle"});
+    queueIdleAnimations(birdShadow_.get(), 0, {first, "Idle"});
 }
 
 void Main_Screen::setMusicNotes(bool running) {
@@ -327,9 +312,9 @@ void Main_Screen::popButton(sk::Node* button) {
 }
 
 void Main_Screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     auto& audio = sk::Director::get().audio();
-    auto hit = [&at](sk::Node* n) { return game::hitTest(n, at); };
+    auto hit = [&at](sk::Node* n) { return hitTest(n, at); };
 
     // The panda greets; the tests below still run for the same touch.
     if (hit(panda_.get())) {
@@ -393,7 +378,7 @@ void Main_Screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         }
         demoClass::ZELPromotion_HideMoreButton();
         // The level screen is coming: its pictures decode while the button bobs.
-        game::PicturePreload::shared().start(game::levelScreenPictures());
+        PicturePreload::shared().start(levelScreenPictures());
         scheduleOnce(&Main_Screen::ReplaceScene, kReplaceDelay);
         return;
     }
@@ -409,7 +394,7 @@ void Main_Screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 
 void Main_Screen::ReplaceScene(float) {
     sk::Director::get().textureCache().removeAll();
-    game::replaceWithFade(Level_screen::scene(), kLevelScreenFade);
+    replaceWithFade(Level_screen::scene(), kLevelScreenFade);
 }
 
 void Main_Screen::onKeyBackClicked() { demoClass::callActivity("getInstance"); }

@@ -3,9 +3,8 @@
 // voice settings live in the globals and are not persisted; the music keeps playing into the
 // level screen. The back key asks the host's activity for its instance and stays here.
 #pragma once
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/base/screen_layer.h"
 
 #include <string>
 #include <vector>
@@ -15,16 +14,12 @@ class SkeletonNode;
 class ParticleSystem;
 }  // namespace sk
 
-class Main_Screen : public sk::Layer {
+class Main_Screen : public game::ScreenLayer<Main_Screen> {
 public:
-    static sk::RefPtr<Main_Screen> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "Main_Screen"; }
 
-    void setTouch(float dt);
-    void keyPadTouch(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
+    void setTouch(float dt) { start_touch(dt); }
+    void keyPadTouch(float dt) { start_keyback(dt); }
     void startVocal(float dt);
     void Custom_Popup(float dt);
     void Btn_ideal(float dt);
@@ -49,7 +44,7 @@ public:
     const std::vector<sk::RefPtr<sk::ParticleSystem>>& musicNotes() const { return notes_; }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildCharacters();
     void buildTitle();
@@ -62,3 +57,6 @@ private:
     std::vector<sk::RefPtr<sk::ParticleSystem>> notes_;
     sk::Vec2 playHome_;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<Main_Screen>;

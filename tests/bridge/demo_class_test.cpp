@@ -2,7 +2,7 @@
 #include "engine/core/log.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/message_box.h"
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 #include "game/platform/demo_class.h"
 #include "game/platform/google_analytics_jni.h"
 #include "recording_host.h"

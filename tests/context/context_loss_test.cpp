@@ -9,7 +9,7 @@
 #include "engine/scene/render_canvas.h"
 #include "engine/scene/sprite.h"
 #include "game/app/level_registry.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include <GLES2/gl2.h>
 

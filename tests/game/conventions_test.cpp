@@ -3,7 +3,7 @@
 
 #include "engine/actions/vocabulary.h"
 #include "engine/scene/layer.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/kit/entry_effects.h"
 #include "game/platform/demo_class.h"
 #include "game/screens/level_screen.h"

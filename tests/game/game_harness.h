@@ -9,7 +9,7 @@
 #include "engine/services/key_value_store.h"
 #include "game/app/game_application.h"
 #include "game/app/game_entry.h"
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 
 #include <gtest/gtest.h>
 

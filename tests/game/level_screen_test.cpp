@@ -5,7 +5,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/app/level_registry.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/app/splash_screen.h"
 #include "game/screens/loading_picture.h"
 #include "game/kit/skeleton_sprite.h"

@@ -4,7 +4,7 @@
 #include "engine/audio/ducking_audio.h"
 #include "engine/particles/particle_system.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/screens/level_screen.h"
 #include "game/screens/main_screen.h"
 

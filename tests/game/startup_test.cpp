@@ -2,8 +2,8 @@
 #include "game_harness.h"
 
 #include "engine/core/trace.h"
-#include "game/app/picture_preload.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/picture_preload.h"
+#include "game/base/screen_conventions.h"
 #include "game/app/splash_screen.h"
 #include "game/screens/level_placeholder.h"
 #include "game/screens/main_screen.h"

@@ -7,8 +7,8 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
-// Includes run one way: hosts -> game -> engine, and inside the game
-// app -> screens -> levels -> level_kit -> kit -> platform. The game's state, its scene
-// conventions and the decoding of pictures ahead (app/globals.h, app/screen_conventions.h,
-// app/picture_preload.h, app/screen_pictures.h) are read by every layer; a level never includes
-// another level. A wrong-way include still compiles, since the game is one library,
-// so this reads the sources.
+// Includes run one way: hosts -> game -> engine, and inside the game down its floors,
+// app -> screens -> levels -> level_kit -> kit -> platform -> base, with no exception; a level
+// never includes another level. A wrong-way include still compiles, since the game is one
+// library, so this reads the sources.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,9 +51,7 @@ std::string part(const std::string& path, size_t index) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-constexpr std::array<const char*, 6> kGameLayers = {"app", "screens", "levels", "level_kit", "kit", "platform"};
-constexpr std::array<const char*, 4> kSharedBase = {"game/app/globals.h", "game/app/screen_conventions.h",
-                                                   "game/app/picture_preload.h", "game/app/screen_pictures.h"};
+constexpr std::array<const char*, 7> kGameLayers = {"app", "screens", "levels", "level_kit", "kit", "platform", "base"};
 
 int layerOf(const std::string& path) {
     const auto name = part(path, 1);
@@ -83,12 +79,10 @@ TEST(IncludeDirection, GameLayersIncludeOnlyTheirOwnOrLower) {
     int checked = 0;
     for (const auto& inc : includesUnder("game")) {
         if (!startsWith(inc.target, "game/")) continue;
-        const bool shared = std::find(kSharedBase.begin(), kSharedBase.end(), inc.target) != kSharedBase.end();
         const int from = layerOf(inc.file), to = layerOf(inc.target);
         ASSERT_GE(from, 0) << inc.file << " is in no layer";
         ASSERT_GE(to, 0) << inc.target << " is in no layer";
         ++checked;
-        if (shared) continue;
         EXPECT_GE(to, from) << inc.file << " includes " << inc.target << ", which is above it";
         if (part(inc.file, 1) == "levels" && part(inc.target, 1) == "levels")
             EXPECT_EQ(part(inc.file, 2), part(inc.target, 2)) << inc.file << " includes another level: " << inc.target;

@@ -6,7 +6,7 @@
 
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/math.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/levels/level_1_garbage_boat/phase_1.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/math.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/levels/level_4_dig_plant_rain/New_Plant_View.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/core/math.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/levels/level_5_helicopter_building_cleaning/phase_5.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 #include "game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h"
 
 #include <functional>

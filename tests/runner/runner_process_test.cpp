@@ -356,11 +356,14 @@ TEST_F(RunnerProcess, WindowUnderXvfbShowsFramesSurvivesOneByOneAndQuits) {
           "0.8 resize 640 480\n"
           "1.1 screenshot small.png\n"
           "1.2 close\n");
-    // X, Mesa and D-Bus keep allocations to process exit; the leak check covers our code in the headless runs.
+    // Leaks are checked in the window too: what system libraries keep on purpose is in
+    // scripts/lsan.supp, by library (a sanitizer build's exit code says when anything else leaked).
     int code = run("--demo --mute --replay script.txt --trace trace.txt",
-                   "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0",
+                   "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 "
+                   "LSAN_OPTIONS=suppressions=" SK_SOURCE_DIR "/scripts/lsan.supp",
                    "xvfb-run -a -s '-screen 0 1280x1024x24'");
     ASSERT_EQ(code, 0) << output_;
+    EXPECT_EQ(output_.find("LeakSanitizer"), std::string::npos) << output_;
     std::string trace = slurp(dir_ / "trace.txt");
     // A window runs on the wall clock: under load a frame may come late, so times are not compared.
     std::vector<std::string> events;

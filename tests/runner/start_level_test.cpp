@@ -4,7 +4,7 @@
 #include "engine/platform/headless/harness.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/transition.h"
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 #include "game/level_kit/setting_panal.h"
 
 #include <gtest/gtest.h>

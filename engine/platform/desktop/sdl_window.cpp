@@ -1,4 +1,5 @@
 #include "engine/platform/desktop/sdl_window.h"
+#include "engine/platform/desktop/gl_driver_pin.h"
 
 #include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
@@ -47,6 +48,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::create(const std::string& title, i
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    pinGlDriverForLeakCheck();
     const char* version = (const char*)glGetString(GL_VERSION);
     if (!version || std::strncmp(version, "OpenGL ES", 9) != 0) {
         error = std::string("the GL context is not OpenGL ES 2 (got ") + (version ? version : "nothing") + ")";

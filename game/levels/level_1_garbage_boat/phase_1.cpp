@@ -1,30 +1,25 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_1_garbage_boat/phase_1.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 
 #include <cmath>
-#include <numbers>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -32,9 +27,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_1_collect_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 3.0f;
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -153,28 +146,9 @@ constexpr Ripple kRipples[] = {
     {"phase_1_water-up-part-4.png", {945, 358}, 90}, {"phase_1_water-up-part--3.png", {315, 390}, 0},
 };
 constexpr float kRippleRise = 10;
-struct Range { float low, high; };
 constexpr Range kRippleMove{1.0f, 2.0f}, kRippleFade{1.0f, 2.5f};
 
 // --- helpers -----------------------------------------------------------------------------------
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
-float drawn(Range r) { return r.low + (r.high - r.low) * unit(); }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
 
 // The rings' loop: grow to full size, blink out, shrink away, blink back in.
 sk::RefPtr<sk::RepeatForever> ringLoop() {
@@ -196,39 +170,15 @@ bool strictlyArmed(float angle) { return angle > kArmedLow && angle < kArmedHigh
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_1> phase_1::create() {
-    sk::RefPtr<phase_1> s(new phase_1());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> phase_1::scene() { return game::sceneWith<phase_1>(); }
-
-void phase_1::start_touch(float) { setTouchEnabled(true); }
-void phase_1::start_keyback(float) { setKeypadEnabled(true); }
-void phase_1::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_1::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<phase_1>;
 
 bool phase_1::init() {
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_1::start_keyback, kKeyBackDelay);
-    setTouchEnabled(false);
-    scheduleOnce(&phase_1::start_touch, kTouchDelay);
-
-    game::reportScreen(this, kScreenName);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildObjects();
     buildBackdrop();
-
     scheduleUpdate();
-    ScaleMyView_Init();
-    schedule(&phase_1::ScaleMyView);
-
+    followViewScale();
     speakOpening();
-    setScaleX(game::kViewSqueezeX);
     return true;
 }
 
@@ -374,13 +324,13 @@ void phase_1::speakOpening() {
 
 void phase_1::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
 
-    if (game::hitTest(green_.get(), at) && green_->getOpacity() == kReady) pressGreen();
-    if (game::hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && !engineOn_) handleOn();
-    if (game::hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && engineOn_) handleOff();
-    if (game::hitTest(horn_.get(), at) && engineOn_ && horn_->getOpacity() == kReady) pullHorn();
-    if (game::hitTest(wheel_.get(), at) && engineOn_) {
+    if (hitTest(green_.get(), at) && green_->getOpacity() == kReady) pressGreen();
+    if (hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && !engineOn_) handleOn();
+    if (hitTest(red_.get(), at) && red_->getOpacity() == kReady && powerOn_ && engineOn_) handleOff();
+    if (hitTest(horn_.get(), at) && engineOn_ && horn_->getOpacity() == kReady) pullHorn();
+    if (hitTest(wheel_.get(), at) && engineOn_) {
         wheel_->stopAllActions();
         wheelHeld_ = true;
     }
@@ -507,7 +457,7 @@ void phase_1::onTouchesMoved(const std::vector<sk::Touch>& touches) {
         sk::Director::get().audio().playEffect(kWheelSound);
         scheduleOnce(&phase_1::unlockWheelSound, kWheelSoundLock);
     }
-    turnWheel(game::touchInLayer(this, touches));
+    turnWheel(touchInLayer(this, touches));
 }
 
 void phase_1::unlockWheelSound(float) { wheelSoundLock_ = false; }
@@ -579,12 +529,12 @@ void phase_1::creategarbage(float) {
 
 void phase_1::update(float) {
     if (!collector_) return;
-    const sk::Rect catcher = game::boundingBoxOf(collector_.get());
+    const sk::Rect catcher = boundingBoxOf(collector_.get());
     int caughtNow = 0;
     for (int tag = 0; tag <= garbageMade_; ++tag) {
         auto* piece = dynamic_cast<sk::Sprite*>(getChildByTag(tag));
         if (!piece || piece->getOpacity() != kReady) continue;
-        if (game::boundingBoxOf(piece).intersectsRect(catcher)) collect(piece, caughtNow++);
+        if (boundingBoxOf(piece).intersectsRect(catcher)) collect(piece, caughtNow++);
     }
     // At or past eight: two catches in one frame must still finish the level.
     if (garbageCollected_ >= kToComplete && garbageCollected_ < kCompleteMark) levelComplete();
@@ -632,15 +582,8 @@ void phase_1::levelComplete() {
         arm_->stopAllActions();
         arm_->runAction(skewTo(kArmBack, 0, 0));
     }
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 }
 
-void phase_1::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase1_last = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void phase_1::onKeyBackClicked() { game::levelBackKey(this, &phase_1::start_keyback, kKeyBackAgain); }
+void phase_1::last_screen_open() { openEndScreen(phase1_last, kEndScreenZ); }

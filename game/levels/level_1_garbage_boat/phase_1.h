@@ -10,26 +10,14 @@
 // The level registry finds this scene by its header.
 #pragma once
 #include "engine/particles/particle_system.h"
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/level_kit/level_layer.h"
 
 #include <array>
 
-class SettingPanal;
-class ParticleSetup;
-
-class phase_1 : public sk::Layer {
+class phase_1 : public game::LevelLayer<phase_1> {
 public:
-    static sk::RefPtr<phase_1> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "phase_1"; }
-
-    // Input gating and view scaling (the screen pattern).
-    void start_touch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
 
     /// Every 4 s while the engine runs: a new piece of garbage down one of the two paths.
     void creategarbage(float dt);
@@ -42,7 +30,6 @@ public:
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
     void onTouchesCancelled(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
 
     // What tests look at.
     sk::Sprite* greenButton() const { return green_.get(); }
@@ -58,8 +45,6 @@ public:
     sk::Sprite* boatFront() const { return boatFront_.get(); }
     sk::ParticleSystem* smoke() const { return smoke_.get(); }
     sk::Sprite* tree(int i) const { return trees_[(size_t)i].get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     bool powerOn() const { return powerOn_; }
     bool engineOn() const { return engineOn_; }
     bool wheelHeld() const { return wheelHeld_; }
@@ -68,7 +53,7 @@ public:
     float previousAngle() const { return previousAngle_; }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildObjects();
     void speakOpening();
@@ -95,8 +80,6 @@ private:
     sk::RefPtr<sk::Sprite> arm_, belt_, collector_, boatFront_;
     sk::RefPtr<sk::ParticleSystem> smoke_;
     std::array<sk::RefPtr<sk::Sprite>, 2> trees_;
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
 
     bool powerOn_ = false;
     bool engineOn_ = false;
@@ -110,3 +93,6 @@ private:
     bool treesStarted_ = false;
     bool steeringPromptGiven_ = false;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<phase_1>;

@@ -1,16 +1,14 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_2_water_tank_shower/phase_2.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
+#include "game/kit/numbered_name.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -31,9 +25,8 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_2_grow_plant";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 0.0f;  // touch comes on with the next frame
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+// Touch comes on with the next frame.
+constexpr InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kPushLock = 0.5f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -144,20 +137,6 @@ constexpr Picture kPumpTop{"ph2_back_part.png", {107.0039f, 343}};
 
 // --- helpers -------------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
-
 Vec2 showerHome() { return {kShowerHome.x * POSX() + kShowerHomeOffsetX, kShowerHome.y * POSY()}; }
 
 sk::RefPtr<sk::SkeletonNode> flyingButterfly(const Butterfly& b) {
@@ -170,48 +149,21 @@ sk::RefPtr<sk::SkeletonNode> flyingButterfly(const Butterfly& b) {
 
 }  // namespace
 
-// --- creation ------------------------------------------------------------------------------------
+// --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_2> phase_2::create() {
-    sk::RefPtr<phase_2> s(new phase_2());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> phase_2::scene() { return game::sceneWith<phase_2>(); }
-
-void phase_2::start_touch(float) { setTouchEnabled(true); }
-void phase_2::start_keyback(float) { setKeypadEnabled(true); }
-void phase_2::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_2::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<phase_2>;
 
 bool phase_2::init() {
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_2::start_keyback, kKeyBackDelay);
-
-    game::reportScreen(this, kScreenName);
-
-    setTouchEnabled(false);
-    scheduleOnce(&phase_2::start_touch, kTouchDelay);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
-
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildBackdrop();
     buildGarden();
     buildTank();
-
-    schedule(&phase_2::ScaleMyView);
-    ScaleMyView_Init();
-
+    followViewScale();
     leverHint();
     speakOpening();
     buildButterflies();
-
     for (auto& s : backdrop_)
         if (s) s->setScaleX(kBackdropStretchX);
-    setScaleX(game::kViewSqueezeX);
     return true;
 }
 
@@ -280,7 +232,7 @@ void phase_2::buildTank() {
         shower_->setAnchorPoint(kShowerAnchor);
         shower_->setPosition(showerHome());
         shower_->setRotation(kShowerRotation);
-        game::setDesignScale(shower_.get());
+        setDesignScale(shower_.get());
         addChild(shower_.get(), kShowerZ);
     }
 
@@ -294,18 +246,18 @@ void phase_2::buildTank() {
     water_probe_ = sk::Sprite::create("ph1_clock_p1.png");
     if (water_probe_) {
         water_probe_->setPosition(kParked);
-        game::setDesignScale(water_probe_.get(), kProbeScale);
+        setDesignScale(water_probe_.get(), kProbeScale);
         addChild(water_probe_.get(), kProbeZ);
     }
 
     lever_arrow_ = designSprite(kArrowPicture, kLeverArrowTop);
     if (lever_arrow_) {
-        game::setDesignScale(lever_arrow_.get(), kArrowScale);
+        setDesignScale(lever_arrow_.get(), kArrowScale);
         addChild(lever_arrow_.get(), kArrowZ);
     }
     shower_arrow_ = designSprite(kArrowPicture, kShowerArrowAt);
     if (shower_arrow_) {
-        game::setDesignScale(shower_arrow_.get(), kArrowScale);
+        setDesignScale(shower_arrow_.get(), kArrowScale);
         shower_arrow_->setOpacity(0);
         addChild(shower_arrow_.get(), kArrowZ);
     }
@@ -342,12 +294,12 @@ void phase_2::speakOpening() {
 // --- touches, in the order they are tested --------------------------------------------------------
 
 void phase_2::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     touch_point = at;
     touch_start = at;
     if (is_last_screen) return;
 
-    if (game::hitTest(lever_.get(), at)) {
+    if (hitTest(lever_.get(), at)) {
         lever_held = true;
         if (lever_arrow_) {
             lever_arrow_->setVisible(false);
@@ -355,7 +307,7 @@ void phase_2::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         }
         return;
     }
-    if (game::hitTest(shower_.get(), at)) grabShower();
+    if (hitTest(shower_.get(), at)) grabShower();
 }
 
 void phase_2::grabShower() {
@@ -376,7 +328,7 @@ void phase_2::grabShower() {
 }
 
 void phase_2::onTouchesMoved(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     touch_point = at;
     // The end screen takes the level's touches: a shower still held stays where it is.
     if (!shower_held || is_last_screen) return;
@@ -406,13 +358,13 @@ void phase_2::dragShower(Vec2 at) {
 }
 
 void phase_2::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     endTouch(!is_last_screen);
 }
 
 // A cancelled touch (the app going to the background) lets go of what it held but pushes nothing.
 void phase_2::onTouchesCancelled(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     endTouch(false);
 }
 
@@ -572,11 +524,11 @@ void phase_2::ShowerMove(float) {
 
 void phase_2::GrowPlants(float) {
     if (!water_probe_) return;
-    const sk::Rect probe = game::boundingBoxOf(water_probe_.get());
+    const sk::Rect probe = boundingBoxOf(water_probe_.get());
     int burstsAsked = 0;
     for (int i = 0; i < kPlants; ++i) {
         sk::Sprite* plant = plants_[(size_t)i].get();
-        if (!plant || !game::boundingBoxOf(plant).intersectsRect(probe)) continue;
+        if (!plant || !boundingBoxOf(plant).intersectsRect(probe)) continue;
         int& g = growth[(size_t)i];
         if (g <= kLastPicture - 1) {
             ++g;
@@ -610,7 +562,7 @@ void phase_2::ViewCompleted(float) {
     }
     completed = true;
     if (celebration_ && plants_[0]) celebration_->ResetParticle(true, plants_[0]->getPosition(), kCelebrationDelay);
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
 
     // The shower is let go; its watering ticks end with it, so no drain sound talks over the
@@ -639,11 +591,4 @@ void phase_2::ViewCompleted(float) {
     }
 }
 
-void phase_2::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase_2_last = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void phase_2::onKeyBackClicked() { game::levelBackKey(this, &phase_2::start_keyback, kKeyBackAgain); }
+void phase_2::last_screen_open() { openEndScreen(phase_2_last, kEndScreenZ); }

@@ -12,30 +12,18 @@
 #pragma once
 #include "engine/audio/audio.h"
 #include "engine/particles/particle_system.h"
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/skeleton/skeleton_node.h"
+#include "game/level_kit/level_layer.h"
 
 #include <array>
 
-class SettingPanal;
-class ParticleSetup;
-
-class phase_2 : public sk::Layer {
+class phase_2 : public game::LevelLayer<phase_2> {
 public:
     static constexpr int kPlants = 9;
     static constexpr int kButterflies = 4;
 
-    static sk::RefPtr<phase_2> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "phase_2"; }
-
-    // Input gating and view scaling (the screen pattern).
-    void start_touch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
 
     /// Every 0.5 s while the held shower sprays: takes one unit of water, lowers the tank.
     void ShowerProcess(float dt);
@@ -56,7 +44,6 @@ public:
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
     void onTouchesCancelled(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
 
     // What tests look at.
     sk::Sprite* tankWater() const { return tank_water_.get(); }
@@ -71,8 +58,6 @@ public:
     sk::Sprite* plant(int i) const { return plants_[(size_t)i].get(); }
     sk::Sprite* bed(int i) const { return beds_[(size_t)i].get(); }
     sk::SkeletonNode* butterfly(int i) const { return butterflies_[(size_t)i].get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     int waterLevel() const { return water_level; }
     int waterUnits() const { return water_units; }
     int growthOf(int i) const { return growth[(size_t)i]; }
@@ -84,7 +69,7 @@ public:
     sk::SoundId pourSoundId() const { return pour_sound_id; }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildGarden();
     void buildTank();
@@ -108,8 +93,6 @@ private:
     std::array<sk::RefPtr<sk::Sprite>, 3> backdrop_;  // sky, buildings, ground
     std::array<sk::RefPtr<sk::Sprite>, kPlants> beds_, plants_;
     std::array<sk::RefPtr<sk::SkeletonNode>, kButterflies> butterflies_;
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
 
     sk::Vec2 touch_point;
     sk::Vec2 touch_start;
@@ -125,3 +108,6 @@ private:
     bool completed = false;
     sk::SoundId pour_sound_id = 0;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<phase_2>;

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_3_robot_dust_cleaning/View_3.h"
 
 #include "engine/actions/vocabulary.h"
@@ -7,29 +6,26 @@
 #include "engine/particles/particle_system.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
+#include "game/platform/google_analytics.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
 #include "game/kit/node_effects.h"
-#include "game/kit/particle_setup.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 #include "game/kit/skeleton_sprite.h"
 #include "game/platform/demo_class.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -37,8 +33,8 @@ namespace {
 constexpr const char* kScreenName = "BRWK_View_3_cleaning_graden_dirt";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kKeyBackDelay = 1.5f;
-constexpr float kKeyBackAgain = 5.0f;
+// Touch is on from the start.
+constexpr InputDelays kInputDelays{.touch = std::nullopt, .keyBack = 1.5f, .keyBackAgain = 5.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -179,10 +175,10 @@ constexpr Vec2 kCelebrationAt{512, 700};
 
 // --- backdrop ----------------------------------------------------------------------------------
 constexpr int kBackdropZ = 0;
+constexpr int kPanelZ = 1000000, kHintsZ = 100, kEndScreenZ = 10000;
 constexpr Vec2 kCentre{512, 384}, kSkyParticleAt{512, 500}, kBuildingAt{512, 381}, kFlowersFrontAt{905.484497f, 34.533249f};
 constexpr float kBackdropStretchX = 1.25f;
 constexpr int kFlowers = 86;
-struct Range { float low, high; };
 constexpr Range kFlowerX{895.432556f, 1015.245117f}, kFlowerY{172.260925f, 324.985443f};
 constexpr float kFlowerScale = 0.3f, kFlowerScaleSpread = 0.2f, kFlowerSway = 10;
 constexpr Vec2 kFlowerAnchor{0.8f, 0};
@@ -202,31 +198,14 @@ constexpr Flight kBirds[] = {{{-150, 630}, 5, {1200, 680}, {-200, 660}, 0},
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
-float drawn(Range r) { return r.low + (r.high - r.low) * unit(); }
 float randomeInterval() { return 3 + 2 * unit(); }
 float eyeblinkInterval() { return static_cast<float>(sk::random32() % 3 + 5); }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
 
 sk::RefPtr<sk::Sprite> meanSprite(const std::string& picture, Vec2 at, float f = 1) {
     auto s = sk::Sprite::create(picture);
     if (!s) return nullptr;
     s->setPosition(atDesign(at.x, at.y));
-    game::setMeanScale(s.get(), f);
+    setMeanScale(s.get(), f);
     return s;
 }
 
@@ -241,28 +220,16 @@ sk::RefPtr<sk::Sequence> armClicks(float wait, int n) {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<View_3> View_3::create() {
-    sk::RefPtr<View_3> s(new View_3());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> View_3::scene() { return game::sceneWith<View_3>(); }
+template class game::ScreenLayer<View_3>;
 
 void View_3::TouchOn(float) { setTouchEnabled(true); }
 void View_3::TouchOff() { setTouchEnabled(false); }
-void View_3::EnabledKeyBack(float) { setKeypadEnabled(true); }
-// The shared rule, negative ScalePixels included: taking s = ScalePixels / 100 as it is would
-// turn the whole level upside down under a banner at the top of the screen.
-void View_3::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void View_3::ScaleMyView(float) { game::applyPendingViewScale(this); }
 
 bool View_3::init() {
     door_busy = true;
-    setKeypadEnabled(false);
-    setTouchEnabled(true);
+    gateInput(kInputDelays);
 
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), 1000000);
+    addPanel(kPanelZ);
     setting = panel_;
 
     // Nothing of the screens before is needed here.
@@ -271,10 +238,9 @@ bool View_3::init() {
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
     demoClass::ZELPromotion_HideMoreButton();
 
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), 100);
+    addCelebration(kHintsZ);
     hints_ = HintAnimation::create();
-    if (hints_) addChild(hints_.get(), 100);
+    if (hints_) addChild(hints_.get(), kHintsZ);
 
     runAction(seq(delay(kOpeningWait), SoundAction::create(kOpening)));
 
@@ -301,13 +267,8 @@ bool View_3::init() {
     // The second draw replaces the interval of the first.
     schedule(&View_3::Randomeeffct, randomeInterval());
 
-    game::reportScreen(this, kScreenName);
-
-    schedule(&View_3::ScaleMyView);
-    scheduleOnce(&View_3::EnabledKeyBack, kKeyBackDelay);
-    ScaleMyView_Init();
-
-    setScaleX(game::kViewSqueezeX);
+    reportScreen(this, kScreenName);
+    followViewScale();
     for (auto& s : stretched_)
         if (s) s->setScaleX(kBackdropStretchX * POSX());
     return true;
@@ -396,7 +357,7 @@ void View_3::buildRobot() {
     robot_ = sk::SkeletonNode::create(kRobotJson, kRobotAtlas, kRobotLoaderScale);
     if (!robot_) return;
     robot_->setPosition(atDesign(kRobotAt.x, kRobotAt.y));
-    game::setDesignScale(robot_.get());
+    setDesignScale(robot_.get());
     robot_->setAnimation(0, kIdle, true);
     robot_->setTimeScale(kRobotIdleSpeed);
     addChild(robot_.get(), kRobotZ);
@@ -437,7 +398,7 @@ void View_3::buildArm(bool left) {
 
     auto claw = designSprite(t.claw, t.clawHome);
     if (!claw) return;
-    game::setDesignScale(claw.get(), kClawScale);
+    setDesignScale(claw.get(), kClawScale);
     addChild(claw.get(), kClawZ);
     (left ? leftClaw_ : rightClaw_) = claw;
     if (auto finger = sk::Sprite::create(t.finger.picture)) {
@@ -499,29 +460,29 @@ void View_3::buildAreas() {
 // --- touches -----------------------------------------------------------------------------------
 
 void View_3::onTouchesBegan(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     if (is_last_screen) return;
     const Vec2 at = touch_point;
     for (int i = 1; i <= kDusts; ++i) {
         sk::Sprite* d = dust(i);
         // Only a piece still on the ground answers: a tap on the old place of one already inside
         // would bring a copy back out, and during the cleaning would stop the level for good.
-        if (game::hitTest(dustArea(i), at) && d && d->getNumberOfRunningActions() == 0 && !dust_busy &&
+        if (hitTest(dustArea(i), at) && d && d->getNumberOfRunningActions() == 0 && !dust_busy &&
             dust_state[(size_t)i - 1] == kOnGround) {
             pick(i, at);
             return;
         }
-        if (game::hitTest(doorArea_.get(), at) && dust_state[(size_t)i - 1] == kPicked && !door_busy) {
+        if (hitTest(doorArea_.get(), at) && dust_state[(size_t)i - 1] == kPicked && !door_busy) {
             put(i, at);
             return;
         }
     }
 }
 
-void View_3::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = game::touchInLayer(this, touches); }
+void View_3::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = touchInLayer(this, touches); }
 
 void View_3::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     sk::log("\n%1f*POSX,%1f*POSY", touch_point.x, touch_point.y);
 }
 
@@ -755,7 +716,7 @@ void View_3::Appricition(float) {
 }
 
 void View_3::durt_remoe_hint(float) {
-    if (handHint_) game::setMeanScale(handHint_.get(), kHandHintScale);
+    if (handHint_) setMeanScale(handHint_.get(), kHandHintScale);
 }
 void View_3::remove_durt_menage(float) { door_busy = false; }
 void View_3::mange_durt_touch(float) { dust_busy = false; }
@@ -785,17 +746,10 @@ void View_3::view_complete() {
     for (int& s : dust_state) s = kDone;
     if (auto* panel = dynamic_cast<SettingPanal*>(setting.get())) panel->zoom_next();
     if (celebration_) celebration_->ResetParticle(true, atDesign(kCelebrationAt.x, kCelebrationAt.y), kCelebrationDelay);
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kEndWait),
                   call([this] { last_screen_open(); })));
     sk::log("hello");
 }
 
-void View_3::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase3_last = end;
-    addChild(end.get(), 10000);
-}
-
-void View_3::onKeyBackClicked() { game::levelBackKey(this, &View_3::EnabledKeyBack, kKeyBackAgain); }
+void View_3::last_screen_open() { openEndScreen(phase3_last, kEndScreenZ); }

@@ -10,34 +10,26 @@
 // 3 cleaning, 5 done. A piece once inside does not answer taps again, so the completion check
 // cannot be undone by a tap on its old place. The level registry finds this scene by its header.
 #pragma once
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/level_kit/level_layer.h"
 
 #include <array>
 
 namespace sk {
 class SkeletonNode;
 }
-class SettingPanal;
-class ParticleSetup;
 class HintAnimation;
 class SkeletonSprite;
 
-class View_3 : public sk::Layer {
+class View_3 : public game::LevelLayer<View_3> {
 public:
     static constexpr int kDusts = 7;
 
-    static sk::RefPtr<View_3> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "View_3"; }
 
-    // Input gating and view scaling (the screen pattern).
     void TouchOn(float dt);
     void TouchOff();
-    void EnabledKeyBack(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
+    void EnabledKeyBack(float dt) { start_keyback(dt); }
 
     // The arms: reach for dust i, bring it back, put it into the robot, return to rest.
     void Hand_action(sk::Vec2 touch, int i);
@@ -66,7 +58,6 @@ public:
     void onTouchesBegan(const std::vector<sk::Touch>& touches) override;
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
 
     // What tests look at (dust indices 1..7).
     sk::SkeletonNode* robot() const { return robot_.get(); }
@@ -80,8 +71,6 @@ public:
     sk::Sprite* claw(bool left) const { return (left ? leftClaw_ : rightClaw_).get(); }
     sk::Sprite* fingerBack(bool left) const { return (left ? leftFingerBack_ : rightFingerBack_).get(); }
     sk::Sprite* carried(bool left, int i) const { return (left ? leftCarried_ : rightCarried_)[(size_t)i - 1].get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     HintAnimation* hints() const { return hints_.get(); }
     int dustState(int i) const { return dust_state[(size_t)i - 1]; }
     int selectedDust() const { return selected_dust; }
@@ -90,7 +79,7 @@ public:
     sk::Vec2 touchPoint() const { return touch_point; }
 
 private:
-    bool init();
+    bool init() override;
     void buildHandHint();
     void buildBackdrop();
     void buildSkyLife();
@@ -114,8 +103,6 @@ private:
     sk::RefPtr<sk::Sprite> leftArm_, rightArm_, leftClaw_, rightClaw_, leftFingerBack_, rightFingerBack_;
     std::array<sk::RefPtr<sk::Sprite>, kDusts> leftCarried_, rightCarried_;
     std::array<sk::RefPtr<sk::Sprite>, 3> stretched_;  // sky, building, front picture
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
     sk::RefPtr<HintAnimation> hints_;
 
     sk::Vec2 touch_point;
@@ -125,3 +112,6 @@ private:
     bool dust_busy = false;
     bool door_busy = true;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<View_3>;

@@ -1,29 +1,25 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_4_dig_plant_rain/New_Plant_View.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
 #include "game/kit/hint_animation.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -31,9 +27,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__New_Plant_graow_View";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 3.0f;
-constexpr float kKeyBackDelay = 3.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr InputDelays kInputDelays{.touch = 3.0f, .keyBack = 3.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -226,31 +220,8 @@ constexpr float kJetRestBase = 2;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-std::string numbered(const char* format, int a, int b) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, a, b);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
-
 Vec2 at(Vec2 design) { return atDesign(design.x, design.y); }
 Vec2 at(const Placed& p) { return {p.at.x * POSX() + p.dx, p.at.y * POSY() + p.dy}; }
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 where) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(where);
-    game::setDesignScale(s.get());
-    return s;
-}
 
 sk::RefPtr<sk::ParticleSystem> stoppedParticles(const char* file, Vec2 where) {
     auto p = sk::ParticleSystem::create(file);
@@ -284,76 +255,52 @@ bool inside(float v, float low, float high) { return v >= low && v <= high; }
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<New_Plant_View> New_Plant_View::create() {
-    sk::RefPtr<New_Plant_View> s(new New_Plant_View());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> New_Plant_View::scene() { return game::sceneWith<New_Plant_View>(); }
-
-void New_Plant_View::start_touch(float) { setTouchEnabled(true); }
-void New_Plant_View::start_keyback(float) { setKeypadEnabled(true); }
-void New_Plant_View::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void New_Plant_View::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<New_Plant_View>;
 
 bool New_Plant_View::init() {
-    game::reportScreen(this, kScreenName);
-
-    setKeypadEnabled(false);
-    scheduleOnce(&New_Plant_View::start_keyback, kKeyBackDelay);
-    schedule(&New_Plant_View::ScaleMyView);
-    ScaleMyView_Init();
-    setTouchEnabled(false);
-    scheduleOnce(&New_Plant_View::start_touch, kTouchDelay);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
+    followViewScale();
     hints_ = HintAnimation::create();
     if (hints_) addChild(hints_.get(), kOverlayZ);
-
     buildBackdrop();
     buildDecorations();
     buildObjects();
     speakOpening();
-
-    setScaleX(game::kViewSqueezeX);
     for (sk::Node* n : backdrop_)
         if (n) n->setScaleX(kBackdropStretchX);
     return true;
 }
 
 void New_Plant_View::buildBackdrop() {
-    auto sky = designSprite("Lvl4_sky.png", at(kCentre));
+    auto sky = scaledSpriteAt("Lvl4_sky.png", at(kCentre));
     if (sky) addChild(sky.get(), kGroundZ);
-    rainSky_ = designSprite("view4_rain_sky.png", at(kRainSkyAt));
+    rainSky_ = scaledSpriteAt("view4_rain_sky.png", at(kRainSkyAt));
     if (rainSky_) {
         rainSky_->setOpacity(0);
         addChild(rainSky_.get(), kGroundZ);
     }
     if (auto sparkle = sk::ParticleSystem::create("SkyParticle.plist")) {
         sparkle->setPosition(at(kSkyParticleAt));
-        game::setDesignScale(sparkle.get());
+        setDesignScale(sparkle.get());
         addChild(sparkle.get(), kSkyParticleZ);
     }
-    auto building = designSprite("Lvl4_building.png", at(kCentre));
+    auto building = scaledSpriteAt("Lvl4_building.png", at(kCentre));
     if (building) addChild(building.get(), kGroundZ);
-    auto front = designSprite("Lvl4_front-bg.png", at(kCentre));
+    auto front = scaledSpriteAt("Lvl4_front-bg.png", at(kCentre));
     if (front) addChild(front.get(), kGroundZ);
     backdrop_ = {sky.get(), rainSky_.get(), building.get(), front.get()};
 }
 
 void New_Plant_View::buildDecorations() {
     for (size_t i = 0; i < bushes_.size(); ++i) {
-        bushes_[i] = designSprite(kBushPicture, at(kBushAt[i]));
+        bushes_[i] = scaledSpriteAt(kBushPicture, at(kBushAt[i]));
         if (!bushes_[i]) continue;
         bushes_[i]->setAnchorPoint(kBushAnchor);
         addChild(bushes_[i].get(), kGroundZ);
         bushes_[i]->runAction(bushSway());
     }
     for (const Decoration& d : kDecorations) {
-        auto s = designSprite(d.picture, at(d.at));
+        auto s = scaledSpriteAt(d.picture, at(d.at));
         if (!s) continue;
         if (d.standing) s->setAnchorPoint(kPlantedAnchor);
         s->setFlippedX(d.flipped);
@@ -376,17 +323,17 @@ void New_Plant_View::buildDecorations() {
 }
 
 void New_Plant_View::buildObjects() {
-    soil_ = designSprite(kSoilPicture, at(kSoilAt));
+    soil_ = scaledSpriteAt(kSoilPicture, at(kSoilAt));
     if (soil_) addChild(soil_.get(), kGroundZ);
 
-    hole_ = designSprite(kHolePicture, at(kHoleAt));
+    hole_ = scaledSpriteAt(kHolePicture, at(kHoleAt));
     if (hole_) {
-        game::setDesignScale(hole_.get(), kHoleFirst);
+        setDesignScale(hole_.get(), kHoleFirst);
         hole_->setOpacity(0);
         addChild(hole_.get(), kGroundZ);
     }
 
-    shovel_ = designSprite(kShovelPicture, at(kShovelAt));
+    shovel_ = scaledSpriteAt(kShovelPicture, at(kShovelAt));
     if (shovel_) {
         addChild(shovel_.get(), kShovelZ);
         const Vec2 j{kShovelJiggle.x * POSX(), kShovelJiggle.y * POSY()};
@@ -397,19 +344,19 @@ void New_Plant_View::buildObjects() {
     if (digDust_) addChild(digDust_.get(), kDustZ);
 
     for (size_t i = 0; i < heaps_.size(); ++i) {
-        heaps_[i] = designSprite(kHeapPicture, at(kHeapAt[i]));
+        heaps_[i] = scaledSpriteAt(kHeapPicture, at(kHeapAt[i]));
         if (!heaps_[i]) continue;
         heaps_[i]->setOpacity(0);
         addChild(heaps_[i].get(), kGroundZ);
     }
     for (size_t i = 0; i < fills_.size(); ++i) {
-        fills_[i] = designSprite(numbered(kFillFormat, (int)i + 1), {kFillX * POSX(), kFillY * POSY() + kFillStep * (float)(i + 1)});
+        fills_[i] = scaledSpriteAt(numbered(kFillFormat, (int)i + 1), {kFillX * POSX(), kFillY * POSY() + kFillStep * (float)(i + 1)});
         if (!fills_[i]) continue;
         fills_[i]->setOpacity(0);
         addChild(fills_[i].get(), kFillZ);
     }
     for (size_t i = 0; i < saplings_.size(); ++i) {
-        saplings_[i] = designSprite(numbered(kSaplingFormat, (int)i + 1), at(kSaplingStart));
+        saplings_[i] = scaledSpriteAt(numbered(kSaplingFormat, (int)i + 1), at(kSaplingStart));
         if (!saplings_[i]) continue;
         saplings_[i]->setAnchorPoint(kSaplingAnchor);
         saplings_[i]->setOpacity(kOnGround);
@@ -424,11 +371,11 @@ void New_Plant_View::buildObjects() {
         rainbow_->setBarChangeRate({1, 0});
         rainbow_->setPercentage(0);
         rainbow_->setPosition(at(kRainbowAt));
-        game::setDesignScale(rainbow_.get());
+        setDesignScale(rainbow_.get());
         addChild(rainbow_.get(), kRainbowZ);
     }
 
-    plantedTree_ = designSprite(numbered(kTreeFormat, 1, 1), {kPlantedAt.x * POSX(), kPlantedAt.y * POSY() - kPlantedDrop});
+    plantedTree_ = scaledSpriteAt(numbered(kTreeFormat, 1, 1), {kPlantedAt.x * POSX(), kPlantedAt.y * POSY() - kPlantedDrop});
     if (plantedTree_) {
         plantedTree_->setAnchorPoint(kPlantedAnchor);
         plantedTree_->setVisible(false);
@@ -439,7 +386,7 @@ void New_Plant_View::buildObjects() {
         clouds_[i] = sk::SkeletonNode::create(kCloudJson, kCloudAtlas, 1);
         if (!clouds_[i]) continue;
         clouds_[i]->setPosition(at(kCloudStart[i]));
-        game::setDesignScale(clouds_[i].get());
+        setDesignScale(clouds_[i].get());
         clouds_[i]->setAnimation(0, kCloudIdle, true);
         clouds_[i]->setOpacity(kDry);
         addChild(clouds_[i].get(), kCloudZ);
@@ -447,29 +394,29 @@ void New_Plant_View::buildObjects() {
         if (rains_[i]) clouds_[i]->addChild(rains_[i].get(), kRainZ);
     }
 
-    shovelArrow_ = designSprite(kArrowPicture, at(kShovelArrowAt));
+    shovelArrow_ = scaledSpriteAt(kArrowPicture, at(kShovelArrowAt));
     if (shovelArrow_) {
         addChild(shovelArrow_.get(), kArrowZ);
         shovelArrow_->runAction(bounceBetween(kShovelArrowLow, kShovelArrowAt));
     }
     for (size_t i = 0; i < treeArrows_.size(); ++i) {
-        treeArrows_[i] = designSprite(kArrowPicture, at(kTreeArrowAt[i]));
+        treeArrows_[i] = scaledSpriteAt(kArrowPicture, at(kTreeArrowAt[i]));
         if (!treeArrows_[i]) continue;
         treeArrows_[i]->setVisible(false);
         addChild(treeArrows_[i].get(), kArrowZ);
     }
-    standupArrow_ = designSprite(kArrowPicture, at(kStandupArrowAt));
+    standupArrow_ = scaledSpriteAt(kArrowPicture, at(kStandupArrowAt));
     if (standupArrow_) {
         standupArrow_->setVisible(false);
         addChild(standupArrow_.get(), kArrowZ);
     }
-    sandArrow_ = designSprite(kArrowPicture, at(kSandArrowAt));
+    sandArrow_ = scaledSpriteAt(kArrowPicture, at(kSandArrowAt));
     if (sandArrow_) {
         sandArrow_->setFlippedX(true);
         sandArrow_->setVisible(false);
         addChild(sandArrow_.get(), kArrowZ);
     }
-    cloudArrow_ = designSprite(kArrowPicture, at(kCloudArrowAt));
+    cloudArrow_ = scaledSpriteAt(kArrowPicture, at(kCloudArrowAt));
     if (cloudArrow_) {
         cloudArrow_->setRotation(kCloudArrowRotation);
         cloudArrow_->setVisible(false);
@@ -488,11 +435,11 @@ void New_Plant_View::speakOpening() {
 
 void New_Plant_View::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     const Vec2 p = touch_point;
 
     wiggleBushes(p);
-    if (plantedTree_ && plantedTree_->isVisible() && game::hitTest(plantedTree_.get(), p))
+    if (plantedTree_ && plantedTree_->isVisible() && hitTest(plantedTree_.get(), p))
         plantedTree_->runAction(wiggle(kTreeWiggle));
     if (tapShovel(p)) return;
     takeSomething(p);
@@ -501,14 +448,14 @@ void New_Plant_View::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 
 void New_Plant_View::wiggleBushes(Vec2 p) {
     for (size_t i = 0; i < bushes_.size(); ++i) {
-        if (!game::hitTest(bushes_[i].get(), p)) continue;
+        if (!hitTest(bushes_[i].get(), p)) continue;
         bushes_[i]->runAction(wiggle(kBushWiggle));
         if (leaves_[i]) leaves_[i]->resetSystem();
     }
 }
 
 bool New_Plant_View::tapShovel(Vec2 p) {
-    if (!game::hitTest(shovel_.get(), p) || dig_count > 3) return false;
+    if (!hitTest(shovel_.get(), p) || dig_count > 3) return false;
     if (dig_count == 3) {
         // The shovel is on its way out after the third stroke (it can still be reached for
         // 0.3 s once touch is back): the tap counts, but must neither stop it where it is
@@ -604,16 +551,16 @@ void New_Plant_View::takeSomething(Vec2 p) {
     // overlap, and taking two at once would leave the one not dragged in its carried state.
     for (int k = 3; k >= 1; --k) {
         sk::Sprite* s = saplings_[(size_t)k - 1].get();
-        if (s && game::hitTest(s, p) && s->getNumberOfRunningActions() == 0 && s->getOpacity() == kOnGround) {
+        if (s && hitTest(s, p) && s->getNumberOfRunningActions() == 0 && s->getOpacity() == kOnGround) {
             pickUpSapling(k);
             return;
         }
-        if (s && game::hitTest(s, p) && s->getOpacity() == kInHole) {
+        if (s && hitTest(s, p) && s->getOpacity() == kInHole) {
             takeLyingSapling(k);
             return;
         }
         sk::Sprite* heap = heaps_[(size_t)k - 1].get();
-        if (heap && !heapFilled_[(size_t)k - 1] && game::hitTest(heap, p) && plantedTree_ && plantedTree_->isVisible()) {
+        if (heap && !heapFilled_[(size_t)k - 1] && hitTest(heap, p) && plantedTree_ && plantedTree_->isVisible()) {
             takeHeap(k);
             return;
         }
@@ -659,7 +606,7 @@ void New_Plant_View::tapClouds(Vec2 p) {
     auto& audio = sk::Director::get().audio();
     for (size_t i = 0; i < clouds_.size(); ++i) {
         sk::SkeletonNode* c = clouds_[i].get();
-        if (!c || !game::hitTest(c, p) || c->getOpacity() != kDry) continue;
+        if (!c || !hitTest(c, p) || c->getOpacity() != kDry) continue;
         audio.playEffect(kTap);
         if (rains_[i]) rains_[i]->resetSystem();
         c->setOpacity(kWet);
@@ -673,7 +620,7 @@ void New_Plant_View::tapClouds(Vec2 p) {
 // --- touch moved -------------------------------------------------------------------------------
 
 void New_Plant_View::onTouchesMoved(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     const Vec2 p = touch_point;
     sk::Sprite* s = selected_tree > 0 ? saplings_[(size_t)selected_tree - 1].get() : nullptr;
     if (s && s->getOpacity() == kOnGround) carrySapling(selected_tree, p);
@@ -685,7 +632,7 @@ void New_Plant_View::carrySapling(int k, Vec2 p) {
     if (panel_) panel_->hideSettingPanal();
     sk::Sprite* s = saplings_[(size_t)k - 1].get();
     s->setPosition(p + Vec2{kCarryLift.x, kCarryLift.y * POSY()});
-    if (game::boundingBoxOf(s).intersectsRect(kSaplingSpot)) putSaplingInHole(k);
+    if (boundingBoxOf(s).intersectsRect(kSaplingSpot)) putSaplingInHole(k);
 }
 
 void New_Plant_View::putSaplingInHole(int k) {
@@ -725,7 +672,7 @@ float New_Plant_View::changingAngleAccordingToCoordinateSystem(Vec2, Vec2, float
 void New_Plant_View::turnSapling(int k, Vec2 p) {
     if (panel_) panel_->hideSettingPanal();
     sk::Sprite* s = saplings_[(size_t)k - 1].get();
-    if (!game::hitTest(s, p)) return;
+    if (!hitTest(s, p)) return;
     const Vec2 d = p - s->getPosition();
     const float bearing = changingAngleAccordingToCoordinateSystem(p, s->getPosition(), std::atan2(d.x, d.y) * kDegrees);
     if (inside(bearing, kIdleFrom, kIdleTo)) return;
@@ -773,7 +720,7 @@ void New_Plant_View::carryHeap(int h, Vec2 p) {
     if (panel_) panel_->hideSettingPanal();
     sk::Sprite* heap = heaps_[(size_t)h - 1].get();
     heap->setPosition(p + Vec2{kCarryLift.x, kCarryLift.y * POSY()});
-    if (game::boundingBoxOf(heap).intersectsRect(kHeapSpot)) putHeapInHole(h);
+    if (boundingBoxOf(heap).intersectsRect(kHeapSpot)) putHeapInHole(h);
 }
 
 void New_Plant_View::putHeapInHole(int h) {
@@ -822,9 +769,9 @@ void New_Plant_View::storm() {
 
 // --- touch ended -------------------------------------------------------------------------------
 
-void New_Plant_View::onTouchesEnded(const std::vector<sk::Touch>& touches) { touchEnded(game::touchInLayer(this, touches)); }
+void New_Plant_View::onTouchesEnded(const std::vector<sk::Touch>& touches) { touchEnded(touchInLayer(this, touches)); }
 // A touch the system takes away ends like a release: whatever is carried goes home.
-void New_Plant_View::onTouchesCancelled(const std::vector<sk::Touch>& touches) { touchEnded(game::touchInLayer(this, touches)); }
+void New_Plant_View::onTouchesCancelled(const std::vector<sk::Touch>& touches) { touchEnded(touchInLayer(this, touches)); }
 
 void New_Plant_View::touchEnded(Vec2 p) {
     touch_point = p;
@@ -886,16 +833,9 @@ void New_Plant_View::StopRain() {
         clouds_[i]->runAction(seq(delay(kCloudsBackWait), moveTo(kCloudsBackTime, at(kCloudStart[i]))));
     }
     if (rainSky_) rainSky_->runAction(seq(delay(kSkyClearWait), fadeTo(kSkyClearTime, 0)));
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), delay(kLastRest),
                   call([this] { pandacall(); })));
 }
 
-void New_Plant_View::pandacall() {
-    auto end = last_screen::create();
-    if (!end) return;
-    pandacl = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void New_Plant_View::onKeyBackClicked() { game::levelBackKey(this, &New_Plant_View::start_keyback, kKeyBackAgain); }
+void New_Plant_View::pandacall() { openEndScreen(pandacl, kEndScreenZ); }

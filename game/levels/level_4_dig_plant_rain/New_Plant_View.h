@@ -11,29 +11,18 @@
 #pragma once
 #include "engine/audio/audio.h"
 #include "engine/particles/particle_system.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/progress_bar.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/skeleton/skeleton_node.h"
+#include "game/level_kit/level_layer.h"
 
 #include <array>
 
-class SettingPanal;
-class ParticleSetup;
 class HintAnimation;
 
-class New_Plant_View : public sk::Layer {
+class New_Plant_View : public game::LevelLayer<New_Plant_View> {
 public:
-    static sk::RefPtr<New_Plant_View> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "New_Plant_View"; }
-
-    // Input gating and view scaling (the screen pattern).
-    void start_touch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
 
     /// Restarts the digging dust (twice per stroke).
     void Deggingreset(float dt);
@@ -50,7 +39,6 @@ public:
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
     void onTouchesCancelled(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
 
     // What tests look at (indices from 0).
     sk::Sprite* soil() const { return soil_.get(); }
@@ -72,8 +60,6 @@ public:
     sk::Sprite* cloudArrow() const { return cloudArrow_.get(); }
     sk::Sprite* bush(int i) const { return bushes_[(size_t)i].get(); }
     sk::ParticleSystem* leafShower(int i) const { return leaves_[(size_t)i].get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     HintAnimation* hints() const { return hints_.get(); }
     sk::Vec2 touchPoint() const { return touch_point; }
     sk::Vec2 homePoint() const { return home_point; }
@@ -86,7 +72,7 @@ public:
     sk::SoundId rainSoundId() const { return rain_sound_id; }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildDecorations();
     void buildObjects();
@@ -122,8 +108,6 @@ private:
     sk::RefPtr<sk::Sprite> shovelArrow_, standupArrow_, sandArrow_, cloudArrow_;
     // The sky, the storm sky, the building and the front picture: stretched back to full width.
     std::array<sk::Node*, 4> backdrop_{};
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
     sk::RefPtr<HintAnimation> hints_;
 
     sk::Vec2 touch_point, home_point;
@@ -139,3 +123,6 @@ private:
     // The clouds wait above and beside the stage; the two low ones peek into its margins.
     bool stormCame_ = false;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<New_Plant_View>;

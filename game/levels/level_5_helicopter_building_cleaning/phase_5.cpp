@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_5_helicopter_building_cleaning/phase_5.h"
 
 #include "engine/actions/vocabulary.h"
@@ -6,25 +5,20 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
+#include "game/kit/random_draws.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -32,9 +26,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_5_building_clean";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 3.0f;
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr InputDelays kInputDelays{.touch = 3.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kGrabLock = 0.2f, kReleaseLock = 1.1f, kDoneLock = 2.0f;
 
 // --- voice lines and sounds --------------------------------------------------------------------
@@ -150,20 +142,11 @@ constexpr float kSkyParticleScale = 0.5f, kBackdropStretchX = 1.3f;
 // --- helpers -----------------------------------------------------------------------------------
 
 // u: a random value scaled into [0, 1) (the streaks) or [0, 1] (the bubbles).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
 float unitClosed() { return static_cast<float>(sk::random32() / 4294967295.0); }
 bool randomBit() { return (sk::random32() & 1u) != 0; }
 
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, float f = 1.0f) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get(), f);
-    return s;
-}
-
 bool overlaps(const sk::Node* a, const sk::Node* b) {
-    return a && b && game::boundingBoxOf(a).intersectsRect(game::boundingBoxOf(b));
+    return a && b && boundingBoxOf(a).intersectsRect(boundingBoxOf(b));
 }
 
 // Whether some hand point puts the towel probe over the dirt area and the wipe probe over the
@@ -196,39 +179,15 @@ sk::RefPtr<sk::RepeatForever> streak() {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_5> phase_5::create() {
-    sk::RefPtr<phase_5> s(new phase_5());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> phase_5::scene() { return game::sceneWith<phase_5>(); }
-
-void phase_5::start_touch(float) { setTouchEnabled(true); }
-void phase_5::start_keyback(float) { setKeypadEnabled(true); }
-void phase_5::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_5::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<phase_5>;
 
 bool phase_5::init() {
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_5::start_keyback, kKeyBackDelay);
-    setTouchEnabled(false);
-    scheduleOnce(&phase_5::start_touch, kTouchDelay);
-
-    game::reportScreen(this, kScreenName);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
-
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
     buildObjects();
     buildBackdrop();
     robotEntry();
     speakOpening();
-
-    schedule(&phase_5::ScaleMyView);
-    ScaleMyView_Init();
-    setScaleX(game::kViewSqueezeX);
+    followViewScale();
     return true;
 }
 
@@ -294,7 +253,7 @@ void phase_5::buildObjects() {
     robot_ = sk::SkeletonNode::create("Back Robot.json", "Back Robot.atlas", 1);
     if (robot_) {
         robot_->setPosition(atDesign(kRobotStart.x, kRobotStart.y));
-        game::setDesignScale(robot_.get(), kRobotScale);
+        setDesignScale(robot_.get(), kRobotScale);
         robot_->setAnimation(0, "Idle", true);
         addChild(robot_.get(), kRobotZ);
     }
@@ -302,7 +261,7 @@ void phase_5::buildObjects() {
     heli_ = sk::SkeletonNode::create("helicopter.json", "helicopter.atlas", 1);
     if (heli_) {
         heli_->setPosition(atDesign(kHeliStart.x, kHeliStart.y));
-        game::setDesignScale(heli_.get());
+        setDesignScale(heli_.get());
         heli_->setAnimation(0, "helicopter", true);
         heli_->setTimeScale(kHeliTimeScale);
         addChild(heli_.get(), kHeliZ);
@@ -323,7 +282,7 @@ void phase_5::buildObjects() {
         drops_[i] = sk::Sprite::create(kDropPicture);
         if (!drops_[i]) continue;
         if (i < std::size(kDropsAt)) drops_[i]->setPosition(atDesign(kDropsAt[i].x, kDropsAt[i].y));
-        game::setDesignScale(drops_[i].get());
+        setDesignScale(drops_[i].get());
         drops_[i]->setVisible(false);
         addChild(drops_[i].get(), kDropZ);
     }
@@ -340,11 +299,11 @@ void phase_5::buildObjects() {
     // The glass is done at 60 wiped markers of 72, taken as a share of the markers the towel can
     // reach over the dirt (not all of them can be), rounded up.
     if (dirtArea_ && towelProbe_ && wipeProbe_) {
-        const sk::Rect dirt = game::boundingBoxOf(dirtArea_.get());
-        const sk::Size towel = game::boundingBoxOf(towelProbe_.get()).size, wipe = game::boundingBoxOf(wipeProbe_.get()).size;
+        const sk::Rect dirt = boundingBoxOf(dirtArea_.get());
+        const sk::Size towel = boundingBoxOf(towelProbe_.get()).size, wipe = boundingBoxOf(wipeProbe_.get()).size;
         int canReach = 0;
         for (const auto& m : markers_)
-            if (m && reachable(game::boundingBoxOf(m.get()), dirt, towel, wipe)) ++canReach;
+            if (m && reachable(boundingBoxOf(m.get()), dirt, towel, wipe)) ++canReach;
         canReach_ = canReach;
         toFinish_ = (canReach * kToFinish + kMarkers - 1) / kMarkers;
     }
@@ -359,7 +318,7 @@ void phase_5::buildObjects() {
     shine_ = sk::ParticleSystem::create("shineparticles2.plist");
     if (shine_) {
         shine_->setPosition(atDesign(kShineAt.x, kShineAt.y));
-        game::setDesignScale(shine_.get());
+        setDesignScale(shine_.get());
         addChild(shine_.get(), kShineZ);
         shine_->stopSystem();
     }
@@ -367,7 +326,7 @@ void phase_5::buildObjects() {
     if (splash_) {
         const Vec2 hand = kRobotStart + kHand;
         splash_->setPosition(atDesign(hand.x, hand.y));
-        game::setDesignScale(splash_.get());
+        setDesignScale(splash_.get());
         addChild(splash_.get(), kSplashZ);
         splash_->stopSystem();
     }
@@ -437,9 +396,9 @@ void phase_5::armButton() {
 
 void phase_5::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touchPoint_ = game::touchInLayer(this, touches);
-    if (game::hitTest(red_.get(), touchPoint_) && red_->getOpacity() == kArmed) pressRedButton();
-    if (game::hitTest(robot_.get(), touchPoint_) && stage_ == 1 && robotState_ == 0) takeRobot();
+    touchPoint_ = touchInLayer(this, touches);
+    if (hitTest(red_.get(), touchPoint_) && red_->getOpacity() == kArmed) pressRedButton();
+    if (hitTest(robot_.get(), touchPoint_) && stage_ == 1 && robotState_ == 0) takeRobot();
 }
 
 void phase_5::pressRedButton() {
@@ -480,7 +439,7 @@ void phase_5::takeRobot() {
 
 void phase_5::onTouchesMoved(const std::vector<sk::Touch>& touches) {
     if (robotState_ != 1 || is_last_screen) return;
-    touchPoint_ = game::touchInLayer(this, touches);
+    touchPoint_ = touchInLayer(this, touches);
     wipe();
 }
 
@@ -569,7 +528,7 @@ void phase_5::glassDone() {
 }
 
 void phase_5::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    const Vec2 at = game::touchInLayer(this, touches);
+    const Vec2 at = touchInLayer(this, touches);
     if (robotState_ == 1) releaseRobot();
     sk::log("ccp(POSX*%2.0f,POSY*%2.0f)", at.x, at.y);
 }
@@ -637,7 +596,7 @@ void phase_5::partical_heli(float) {
         scheduleOnce(&phase_5::shine_part, kShineDelay);
         if (panel_) panel_->zoom_next();
         if (celebration_) celebration_->ResetParticle(true, atDesign(kCentre.x, kCentre.y), kCelebrationDelay);
-        game::preloadEndScreen();  // the end screen is coming
+        preloadEndScreen();  // the end screen is coming
         runAction(seq(delay(kLastWait), SoundAction::create(kLastLine), call([this] { last_screen_open(); })));
     }
 }
@@ -703,14 +662,7 @@ void phase_5::stop_soundd(float) {
 
 // --- the end -----------------------------------------------------------------------------------
 
-void phase_5::last_screen_open() {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase5_last = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void phase_5::onKeyBackClicked() { game::levelBackKey(this, &phase_5::start_keyback, kKeyBackAgain); }
+void phase_5::last_screen_open() { openEndScreen(phase5_last, kEndScreenZ); }
 
 void phase_5::onExit() {
     // The helicopter's and the water's loops must not follow the child into the next screen.

@@ -13,35 +13,24 @@
 #pragma once
 #include "engine/audio/audio.h"
 #include "engine/particles/particle_system.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/render_canvas.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_batch.h"
+#include "game/level_kit/level_layer.h"
 
 #include <array>
 
 namespace sk {
 class SkeletonNode;
 }
-class SettingPanal;
-class ParticleSetup;
 class SkeletonSprite;
 
-class phase_5 : public sk::Layer {
+class phase_5 : public game::LevelLayer<phase_5> {
 public:
     static constexpr int kDrops = 75;
     static constexpr int kMarkers = 72;
 
-    static sk::RefPtr<phase_5> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "phase_5"; }
-
-    // Input gating and view scaling (the screen pattern).
-    void start_touch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
 
     /// Starts a flight (13 s) with its spray and sounds, unless the helicopter is still moving.
     void action_heli();
@@ -69,7 +58,6 @@ public:
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
     void onTouchesCancelled(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
     void onExit() override;
 
     // What tests look at.
@@ -93,8 +81,6 @@ public:
     sk::Sprite* arrowHint() const { return arrow_.get(); }
     sk::ParticleSystem* shine() const { return shine_.get(); }
     sk::ParticleSystem* splash() const { return splash_.get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     int stage() const { return stage_; }
     int robotState() const { return robotState_; }
     int rubCount() const { return rubCount_; }
@@ -107,7 +93,7 @@ public:
     sk::Vec2 touchPoint() const { return touchPoint_; }
 
 private:
-    bool init();
+    bool init() override;
     void buildObjects();
     void buildBackdrop();
     void robotEntry();
@@ -130,8 +116,6 @@ private:
     std::array<sk::RefPtr<sk::Sprite>, kMarkers> markers_;
     sk::RefPtr<sk::SpriteBatch> bubbles_;
     sk::RefPtr<sk::ParticleSystem> shine_, splash_;
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
 
     sk::Vec2 touchPoint_;
     int stage_ = 0;
@@ -144,3 +128,6 @@ private:
     bool splashOn_ = false;
     sk::SoundId heliSoundId_ = 0, waterSoundId_ = 0, rubSoundId_ = 0;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<phase_5>;

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_6_tree_cutting/phase_6.h"
 
 #include "engine/actions/vocabulary.h"
@@ -6,26 +5,23 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
+#include "game/platform/google_analytics.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
+#include "game/kit/numbered_name.h"
+#include "game/kit/random_draws.h"
 #include "game/kit/skeleton_sprite.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -33,9 +29,7 @@ namespace {
 constexpr const char* kScreenName = "BRWK__phase_6_cutting_tree";
 
 // --- input gating and the opening (seconds) ----------------------------------------------------
-constexpr float kTouchDelay = 2.0f;
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+constexpr InputDelays kInputDelays{.touch = 2.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 constexpr float kEntryDelay = 0.5f;
 constexpr float kFirstArming = 4.0f;
 
@@ -187,25 +181,8 @@ constexpr uint8_t kReady = 255, kUsed = 254;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-// u: a random value scaled into [0, 1).
-float unit() { return static_cast<float>(sk::random32() / 4294967296.0); }
-
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
-    return s;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at, float f = 1.0f) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get(), f);
     return s;
 }
 
@@ -213,7 +190,7 @@ sk::RefPtr<sk::Sprite> marginSprite(const Decoration& d) {
     auto s = sk::Sprite::create(d.picture);
     if (!s) return nullptr;
     s->setPosition({d.x * POSX() + d.margin, d.y * POSY()});
-    game::setDesignScale(s.get());
+    setDesignScale(s.get());
     return s;
 }
 
@@ -240,28 +217,13 @@ sk::RefPtr<sk::RepeatForever> sway(float rest) {
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<phase_6> phase_6::create() {
-    sk::RefPtr<phase_6> s(new phase_6());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> phase_6::scene() { return game::sceneWith<phase_6>(); }
-
-void phase_6::TouchEnable(float) { setTouchEnabled(true); }
-void phase_6::KeyPadEnable(float) { setKeypadEnabled(true); }
-void phase_6::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void phase_6::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<phase_6>;
 
 bool phase_6::init() {
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kCelebrationZ);
+    addPanel(kOverlayZ);
+    addCelebration(kCelebrationZ);
     phase_partiObj = celebration_;
-
-    setTouchEnabled(false);
-    setKeypadEnabled(false);
-    scheduleOnce(&phase_6::TouchEnable, kTouchDelay);
+    gateInput(kInputDelays);
     scheduleOnce(&phase_6::EntrySound, kEntryDelay);
 
     // The backdrop goes first: most of the play objects share its z 0 and must draw over it.
@@ -269,11 +231,8 @@ bool phase_6::init() {
     buildObjects();
     schedule(&phase_6::RandomEXpresstion);
 
-    game::reportScreen(this, kScreenName);
-    scheduleOnce(&phase_6::KeyPadEnable, kKeyBackDelay);
-    schedule(&phase_6::ScaleMyView);
-    ScaleMyView_Init();
-    setScaleX(game::kViewSqueezeX);
+    reportScreen(this, kScreenName);
+    followViewScale();
     return true;
 }
 
@@ -318,7 +277,7 @@ void phase_6::buildBackdrop() {
         s->runAction(squash(1 + kSquashRest * u));
     }
     if (auto s = marginSprite(kGrassTuft)) {
-        game::setDesignScale(s.get(), kGrassTuftScale);
+        setDesignScale(s.get(), kGrassTuftScale);
         addChild(s.get(), 0);
         s->runAction(sway(1 + kSwayRest * u));
     }
@@ -392,7 +351,7 @@ void phase_6::buildObjects() {
         smallTrees_[i] = sk::Sprite::create(numbered(kSmallTreeFormat, 1));
         if (!smallTrees_[i]) continue;
         smallTrees_[i]->setPosition({kSmallTreeX[i] * POSX() - kMargin, kSmallTreeY[i] * POSY()});
-        game::setDesignScale(smallTrees_[i].get());
+        setDesignScale(smallTrees_[i].get());
         smallTrees_[i]->setAnchorPoint({0.5f, 0});
         addChild(smallTrees_[i].get(), 0);
     }
@@ -400,7 +359,7 @@ void phase_6::buildObjects() {
     tapLeaves_ = sk::ParticleSystem::create(kTapLeaves);
     if (tapLeaves_) {
         if (smallTrees_[0]) tapLeaves_->setPosition(smallTrees_[0]->getPosition());
-        game::setDesignScale(tapLeaves_.get());
+        setDesignScale(tapLeaves_.get());
         addChild(tapLeaves_.get(), 0);
         tapLeaves_->stopSystem();
     }
@@ -502,12 +461,12 @@ void phase_6::CutAgain(float) {
 
 void phase_6::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
 
-    if (game::hitTest(redButton_.get(), touch_point) && redButton_->getOpacity() == kReady) pressRedButton();
+    if (hitTest(redButton_.get(), touch_point) && redButton_->getOpacity() == kReady) pressRedButton();
     for (size_t i = 0; i < smallTrees_.size(); ++i)
-        if (game::hitTest(smallTrees_[i].get(), touch_point) && smallTrees_[i]->getOpacity() == kReady) tapSmallTree(i);
-    if (game::hitTest(fullTree_.get(), touch_point) && fullTree_->getOpacity() == kReady) tapWholeTree();
+        if (hitTest(smallTrees_[i].get(), touch_point) && smallTrees_[i]->getOpacity() == kReady) tapSmallTree(i);
+    if (hitTest(fullTree_.get(), touch_point) && fullTree_->getOpacity() == kReady) tapWholeTree();
 }
 
 void phase_6::pressRedButton() {
@@ -571,10 +530,10 @@ void phase_6::tapWholeTree() {
     }
 }
 
-void phase_6::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = game::touchInLayer(this, touches); }
+void phase_6::onTouchesMoved(const std::vector<sk::Touch>& touches) { touch_point = touchInLayer(this, touches); }
 
 void phase_6::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     sk::log("ccp(%0.2f*POSX,%0.2f*POSY)", touch_point.x, touch_point.y);
 }
 
@@ -660,16 +619,11 @@ void phase_6::phaseComplete(float) {
         part->setLocalZOrder(kLastPartsZ);
         part->runAction(fadeTo(kLastPartsFade, 255));
     }
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     scheduleOnce(&phase_6::last_screen_open, kEndScreenDelay);
 }
 
-void phase_6::last_screen_open(float) {
-    auto end = last_screen::create();
-    if (!end) return;
-    phase6lst = end;
-    addChild(end.get(), kEndScreenZ);
-}
+void phase_6::last_screen_open(float) { openEndScreen(phase6lst, kEndScreenZ); }
 
 // --- the robot's expressions -----------------------------------------------------------------------
 
@@ -694,5 +648,3 @@ void phase_6::RandomEXpresstion(float) {
 }
 
 // --- back key ----------------------------------------------------------------------------------
-
-void phase_6::onKeyBackClicked() { game::levelBackKey(this, &phase_6::KeyPadEnable, kKeyBackAgain); }

@@ -13,33 +13,25 @@
 #pragma once
 #include "engine/audio/audio.h"
 #include "engine/particles/particle_system.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/progress_bar.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/level_kit/level_layer.h"
 
 #include <array>
 
-class SettingPanal;
-class ParticleSetup;
 class SkeletonSprite;
 namespace sk {
 class SkeletonNode;
 }
 
-class phase_6 : public sk::Layer {
+class phase_6 : public game::LevelLayer<phase_6> {
 public:
     static constexpr int kCuts = 12;
 
-    static sk::RefPtr<phase_6> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "phase_6"; }
 
-    // Input gating and view scaling (the screen pattern).
-    void TouchEnable(float dt);
-    void KeyPadEnable(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
+    void TouchEnable(float dt) { start_touch(dt); }
+    void KeyPadEnable(float dt) { start_keyback(dt); }
 
     /// 0.5 s after creation: the opening line, then CutAgain 4 s later.
     void EntrySound(float dt);
@@ -61,7 +53,6 @@ public:
     void onTouchesBegan(const std::vector<sk::Touch>& touches) override;
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
 
     // What tests look at.
     sk::Sprite* redButton() const { return redButton_.get(); }
@@ -83,15 +74,13 @@ public:
     sk::ParticleSystem* tapLeaves() const { return tapLeaves_.get(); }
     sk::ParticleSystem* cutLeaves() const { return cutLeaves_.get(); }
     sk::ParticleSystem* rain() const { return rain_.get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     int cutIndex() const { return cut_index; }
     bool trimmerReady() const { return trimmer_ready; }
     bool introDone() const { return intro_done; }
     sk::Vec2 touchPoint() const { return touch_point; }
 
 private:
-    bool init();
+    bool init() override;
     void buildBackdrop();
     void buildObjects();
     void buildRobot();
@@ -112,8 +101,6 @@ private:
     std::array<sk::RefPtr<sk::Sprite>, kCuts> cutStages_;
     std::array<sk::RefPtr<sk::Sprite>, 2> smallTrees_;
     sk::RefPtr<sk::ParticleSystem> tapLeaves_, cutLeaves_, rain_;
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
 
     sk::Vec2 touch_point;
     int cut_index = 0;
@@ -121,3 +108,6 @@ private:
     bool intro_done = false;
     sk::SoundId water_sound_id = 0;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<phase_6>;

@@ -1,4 +1,3 @@
-#include "game/app/screen_pictures.h"
 #include "game/levels/level_7_germs_dirt_cleaning/Level7_Dirtcleaning.h"
 
 #include "engine/actions/vocabulary.h"
@@ -6,24 +5,19 @@
 #include "engine/core/random.h"
 #include "engine/runtime/director.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/app/screen_conventions.h"
+#include "game/base/globals.h"
+#include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
+#include "game/base/screen_layer_create.h"
 #include "game/kit/custom_actions.h"
-#include "game/kit/particle_setup.h"
-#include "game/level_kit/last_screen.h"
-#include "game/level_kit/setting_panal.h"
-#include "game/level_kit/level_back_key.h"
+#include "game/kit/numbered_name.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+using namespace game;
 using namespace sk::act;
-
-using game::atDesign;
-using game::meanScale;
-using game::POSX;
-using game::POSY;
 using sk::Vec2;
 
 namespace {
@@ -31,9 +25,8 @@ namespace {
 constexpr const char* kScreenName = "BRWK_Level7_Dirtcleaning";
 
 // --- input gating (seconds) --------------------------------------------------------------------
-constexpr float kTouchDelay = 0.0f;  // touch comes on with the next frame
-constexpr float kKeyBackDelay = 5.0f;
-constexpr float kKeyBackAgain = 3.0f;
+// Touch comes on with the next frame.
+constexpr InputDelays kInputDelays{.touch = 0.0f, .keyBack = 5.0f, .keyBackAgain = 3.0f};
 
 // --- voice lines and sounds --------------------------------------------------------------------
 constexpr float kOpeningWait = 0.5f;
@@ -185,20 +178,6 @@ constexpr float kFramesRest = 0.2f;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string numbered(const char* format, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, Vec2 at) {
-    auto s = sk::Sprite::create(picture);
-    if (!s) return nullptr;
-    s->setPosition(atDesign(at.x, at.y));
-    game::setDesignScale(s.get());
-    return s;
-}
-
 sk::RefPtr<sk::Sprite> addPicture(sk::Node* parent, const Picture& p) {
     auto s = designSprite(p.file, p.at);
     if (s) parent->addChild(s.get(), p.z);
@@ -211,44 +190,23 @@ int germNumber(int first) { return static_cast<int>(sk::random32() & 3u) + first
 sk::SkeletonNode* asGerm(sk::Node* n) { return dynamic_cast<sk::SkeletonNode*>(n); }
 
 bool hitsVisible(sk::Node* item, sk::Node* area) {
-    return area && area->isVisible() && game::boundingBoxOf(item).intersectsRect(game::boundingBoxOf(area));
+    return area && area->isVisible() && boundingBoxOf(item).intersectsRect(boundingBoxOf(area));
 }
 
 }  // namespace
 
 // --- creation ----------------------------------------------------------------------------------
 
-sk::RefPtr<Level7_Dirtcleaning> Level7_Dirtcleaning::create() {
-    sk::RefPtr<Level7_Dirtcleaning> s(new Level7_Dirtcleaning());
-    return s->init() ? s : nullptr;
-}
-
-sk::RefPtr<sk::Scene> Level7_Dirtcleaning::scene() { return game::sceneWith<Level7_Dirtcleaning>(); }
-
-void Level7_Dirtcleaning::start_touch(float) { setTouchEnabled(true); }
-void Level7_Dirtcleaning::start_keyback(float) { setKeypadEnabled(true); }
-void Level7_Dirtcleaning::ScaleMyView_Init() { game::applyViewScaleNow(this); }
-void Level7_Dirtcleaning::ScaleMyView(float) { game::applyPendingViewScale(this); }
+template class game::ScreenLayer<Level7_Dirtcleaning>;
 
 bool Level7_Dirtcleaning::init() {
-    game::reportScreen(this, kScreenName);
-    setKeypadEnabled(false);
-    scheduleOnce(&Level7_Dirtcleaning::start_keyback, kKeyBackDelay);
-    schedule(&Level7_Dirtcleaning::ScaleMyView);
-    ScaleMyView_Init();
+    openLevel(kInputDelays, kScreenName, kOverlayZ);
+    followViewScale();
 
     tag_counter = kFirstTag;
     // Each play starts its bin from the left: carried over from an earlier play, the offset
     // would drop the pieces past the bowl's rim after a couple of plays.
     p = 1;
-    setTouchEnabled(false);
-    scheduleOnce(&Level7_Dirtcleaning::start_touch, kTouchDelay);
-
-    panel_ = SettingPanal::create();
-    if (panel_) addChild(panel_.get(), kOverlayZ);
-    celebration_ = ParticleSetup::create();
-    if (celebration_) addChild(celebration_.get(), kOverlayZ);
-
     speakOpening();
 
     buildBackdrop();
@@ -257,8 +215,6 @@ bool Level7_Dirtcleaning::init() {
     schedule(&Level7_Dirtcleaning::creategerms, kCreateEvery, sk::kRepeatForever, kFirstItem);
     scheduleUpdate();
     startArrowOverNet();
-
-    setScaleX(game::kViewSqueezeX);
     return true;
 }
 
@@ -472,7 +428,7 @@ void Level7_Dirtcleaning::update(float) {
         for (int tag = 1; tag <= tag_counter; ++tag) {
             sk::Node* piece = getChildByTag(tag);
             if (!piece || piece->getLocalZOrder() != kUnderNetZ || !netArea_) continue;
-            if (game::boundingBoxOf(piece).intersectsRect(game::boundingBoxOf(netArea_.get()))) catchDirt(piece);
+            if (boundingBoxOf(piece).intersectsRect(boundingBoxOf(netArea_.get()))) catchDirt(piece);
         }
     } else if (phase == kSpraying) {
         for (int tag = 1; tag <= tag_counter; ++tag) {
@@ -491,7 +447,7 @@ void Level7_Dirtcleaning::update(float) {
                 sk::Director::get().audio().playEffect(numbered(kGermHit, germNumber(5)));
             }
             if (shock_on && inReach && powerCurrent_ &&
-                game::boundingBoxOf(germ).intersectsRect(game::boundingBoxOf(powerCurrent_.get())))
+                boundingBoxOf(germ).intersectsRect(boundingBoxOf(powerCurrent_.get())))
                 killGerm(germ);
         }
     }
@@ -560,26 +516,26 @@ void Level7_Dirtcleaning::killGerm(sk::Node* germ) {
 
 void Level7_Dirtcleaning::onTouchesBegan(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     const Vec2 at = touch_point;
 
-    if (game::hitTest(net_.get(), at) && net_->getOpacity() == kNetUp) lowerNet();
+    if (hitTest(net_.get(), at) && net_->getOpacity() == kNetUp) lowerNet();
 
     for (int tag = tag_counter; tag >= 1; --tag) {
         if (!dirt_phase || !net_ || net_->getOpacity() != kCatching) break;
         sk::Node* piece = getChildByTag(tag);
-        if (!piece || piece->getLocalZOrder() != kCaughtZ || !game::hitTest(piece, at)) continue;
+        if (!piece || piece->getLocalZOrder() != kCaughtZ || !hitTest(piece, at)) continue;
         if (piece->getNumberOfRunningActions() > 0) continue;
         pickDirt(piece, tag);
         break;
     }
 
-    if (game::hitTest(stopperButton_.get(), at) && !spray_running && binned_count == kToFinish) {
+    if (hitTest(stopperButton_.get(), at) && !spray_running && binned_count == kToFinish) {
         startSpray();
         return;
     }
 
-    if (game::hitTest(shockButton_.get(), at) && net_ && net_->getOpacity() == kShocking) shockDown();
+    if (hitTest(shockButton_.get(), at) && net_ && net_->getOpacity() == kShocking) shockDown();
 }
 
 void Level7_Dirtcleaning::lowerNet() {
@@ -651,14 +607,14 @@ void Level7_Dirtcleaning::shockDown() {
 
 void Level7_Dirtcleaning::onTouchesMoved(const std::vector<sk::Touch>& touches) {
     if (is_last_screen) return;
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     if (held_tag <= 0) return;
     sk::Node* piece = getChildByTag(held_tag);
     if (piece && touch_point.y > kDragLow * POSY() && touch_point.y < kDragHigh * POSY()) piece->setPositionY(touch_point.y);
 }
 
 void Level7_Dirtcleaning::onTouchesEnded(const std::vector<sk::Touch>& touches) {
-    touch_point = game::touchInLayer(this, touches);
+    touch_point = touchInLayer(this, touches);
     dropHeldPiece();
     shockUp();
     sk::log("ccp(POSX*%2.0f,POSY*%2.0f)", touch_point.x / POSX(), touch_point.y / POSY());
@@ -717,17 +673,10 @@ void Level7_Dirtcleaning::check_levelcomplete(float) {
         panel_->open_settingpanel();
     }
     if (celebration_) celebration_->ResetParticle(true, atDesign(512, 384), kCelebrationDelay);
-    game::preloadEndScreen();  // the end screen is coming
+    preloadEndScreen();  // the end screen is coming
     scheduleOnce(&Level7_Dirtcleaning::Lasescreenopen, kEndScreenDelay);
     runAction(seq(delay(kLastWait), SoundAction::create(kLastLine)));
     unschedule(&Level7_Dirtcleaning::check_levelcomplete);
 }
 
-void Level7_Dirtcleaning::Lasescreenopen(float) {
-    auto end = last_screen::create();
-    if (!end) return;
-    lstscr = end;
-    addChild(end.get(), kEndScreenZ);
-}
-
-void Level7_Dirtcleaning::onKeyBackClicked() { game::levelBackKey(this, &Level7_Dirtcleaning::start_keyback, kKeyBackAgain); }
+void Level7_Dirtcleaning::Lasescreenopen(float) { openEndScreen(lstscr, kEndScreenZ); }

@@ -15,24 +15,12 @@
 #pragma once
 #include "engine/audio/audio.h"
 #include "engine/particles/particle_system.h"
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/level_kit/level_layer.h"
 
-class SettingPanal;
-class ParticleSetup;
-
-class Level7_Dirtcleaning : public sk::Layer {
+class Level7_Dirtcleaning : public game::LevelLayer<Level7_Dirtcleaning> {
 public:
-    static sk::RefPtr<Level7_Dirtcleaning> create();
-    static sk::RefPtr<sk::Scene> scene();
     const char* className() const override { return "Level7_Dirtcleaning"; }
-
-    // Input gating and view scaling (the screen pattern).
-    void start_touch(float dt);
-    void start_keyback(float dt);
-    void ScaleMyView_Init();
-    void ScaleMyView(float dt);
 
     /// Every 4 s (first after 6 s): a piece of dirt, a germ for the spray, a germ for the power
     /// line, each by its own test.
@@ -53,7 +41,6 @@ public:
     void onTouchesMoved(const std::vector<sk::Touch>& touches) override;
     void onTouchesEnded(const std::vector<sk::Touch>& touches) override;
     void onTouchesCancelled(const std::vector<sk::Touch>& touches) override;
-    void onKeyBackClicked() override;
 
     // What tests look at.
     sk::Sprite* net() const { return net_.get(); }
@@ -67,8 +54,6 @@ public:
     sk::Sprite* tubWater() const { return tubWater_.get(); }
     sk::Sprite* tubFalldown() const { return tubFalldown_.get(); }
     sk::Sprite* arrowHint() const { return arrow_.get(); }
-    SettingPanal* panel() const { return panel_.get(); }
-    ParticleSetup* celebration() const { return celebration_.get(); }
     int tagCounter() const { return tag_counter; }
     int caughtCount() const { return caught_count; }
     int heldTag() const { return held_tag; }
@@ -81,7 +66,7 @@ public:
     int lastGermTag() const { return last_germ_tag; }
 
 private:
-    bool init();
+    bool init() override;
     void speakOpening();
     void buildBackdrop();
     void buildObjects();
@@ -107,8 +92,6 @@ private:
     sk::RefPtr<sk::Sprite> net_, netArea_, netFront_, pipeFlow_, spray_, stopperBody_, stopperButton_;
     sk::RefPtr<sk::Sprite> shockBoard_, shockButton_, powerCurrent_, tubWater_, tubFalldown_, arrow_;
     sk::RefPtr<sk::ParticleSystem> powder_;
-    sk::RefPtr<SettingPanal> panel_;
-    sk::RefPtr<ParticleSetup> celebration_;
 
     sk::Vec2 touch_point;
     int tag_counter = 0;
@@ -124,3 +107,6 @@ private:
     int last_germ_tag = 0;
     sk::SoundId spark_sound_id = 0, germ_sound_id = 0, drops_sound_id = 0;
 };
+
+// Built in its own file (see screen_layer.h).
+extern template class game::ScreenLayer<Level7_Dirtcleaning>;

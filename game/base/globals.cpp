@@ -1,4 +1,4 @@
-#include "game/app/globals.h"
+#include "game/base/globals.h"
 
 int WhichLevel = 1;
 int music = 1;

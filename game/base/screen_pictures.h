@@ -10,6 +10,9 @@
 
 namespace game {
 
+/// The loading picture the level screen lays over itself while a level starts.
+constexpr const char* kLoadingPicture = "loading-screen.png";
+
 /// The level screen, the loading picture its site taps show, and the fade's mask.
 std::vector<std::string> levelScreenPictures();
 /// Level n (1 to 7) and the fade's mask; just the mask for a level that has no list.

@@ -7,9 +7,11 @@
 #include "engine/core/math.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "engine/scene/touch.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace sk {
@@ -17,6 +19,10 @@ class SkeletonNode;
 }
 
 namespace game {
+
+/// The design-space terms every screen places its nodes with; a screen's file takes them all
+/// with `using namespace game::design;`.
+inline namespace design {
 
 /// Horizontal design factor: My_ScreenSize width over 1024 (landscape) or 768 (portrait).
 float POSX();
@@ -30,6 +36,15 @@ inline sk::Vec2 atDesign(float x, float y) { return {x * POSX(), y * POSY()}; }
 void setDesignScale(sk::Node* node, float f = 1.0f);
 /// Gives a node the mean scale times f.
 void setMeanScale(sk::Node* node, float f = 1.0f);
+/// A sprite of the picture at a position in pixels, with the design scale times f; null when the
+/// picture cannot be loaded.
+sk::RefPtr<sk::Sprite> scaledSpriteAt(const std::string& picture, sk::Vec2 position, float f = 1.0f);
+/// The same at a position in design units.
+inline sk::RefPtr<sk::Sprite> designSprite(const std::string& picture, sk::Vec2 at, float f = 1.0f) {
+    return scaledSpriteAt(picture, atDesign(at.x, at.y), f);
+}
+
+}  // namespace design
 
 /// Horizontal squeeze every viewed screen sets at the end of its creation.
 constexpr float kViewSqueezeX = 0.8f;
@@ -59,9 +74,6 @@ inline bool hitTest(const sk::Node* node, sk::Vec2 at) { return node && bounding
 /// faster than the animations play, so queueing regardless would grow the queue without end
 /// and leave the character minutes behind.
 void queueIdleAnimations(sk::SkeletonNode* skeleton, int track, std::initializer_list<const char*> names);
-
-/// Analytics on creation: adds an analytics node to the screen and sends its screen name once.
-void reportScreen(sk::Node* screen, const char* screenName);
 
 /// Replaces the running scene with the game's circular-fade transition of the given duration.
 void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration);

@@ -1,17 +1,17 @@
-#include "game/app/screen_conventions.h"
+#include "game/base/screen_conventions.h"
 
 #include "engine/actions/vocabulary.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/transition.h"
 #include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
-#include "game/app/globals.h"
-#include "game/platform/google_analytics.h"
+#include "game/base/globals.h"
 
 using namespace sk::act;
 
-
 namespace game {
+
+inline namespace design {
 
 float POSX() {
     const float w = My_ScreenSize.width, h = My_ScreenSize.height;
@@ -26,6 +26,16 @@ float POSY() {
 void setDesignScale(sk::Node* node, float f) { node->setScale(POSX() * f, POSY() * f); }
 
 void setMeanScale(sk::Node* node, float f) { node->setScale(meanScale() * f); }
+
+sk::RefPtr<sk::Sprite> scaledSpriteAt(const std::string& picture, sk::Vec2 position, float f) {
+    auto s = sk::Sprite::create(picture);
+    if (!s) return nullptr;
+    s->setPosition(position);
+    setDesignScale(s.get(), f);
+    return s;
+}
+
+}  // namespace design
 
 namespace {
 // The sign of ScalePixels picks the edge that stays put: negative keeps the bottom edge.
@@ -69,13 +79,6 @@ sk::Vec2 touchInLayer(const sk::Layer* layer, const std::vector<sk::Touch>& touc
     if (touches.empty()) return {};
     const sk::Vec2 gl = sk::Director::get().convertToGL(touches.front().getLocationInView());
     return layer->convertToNodeSpace(gl);
-}
-
-void reportScreen(sk::Node* screen, const char* screenName) {
-    auto analytics = GoogleAnalytics::create();
-    if (!screen || !analytics) return;
-    screen->addChild(analytics.get());
-    analytics->call_google_analytics(screenName);
 }
 
 sk::Rect boundingBoxOf(const sk::Node* node) { return node->getBoundingBox(); }  // virtual: skeletons box what they draw

@@ -1,9 +1,7 @@
-#include "game/app/screen_pictures.h"
+#include "game/base/screen_pictures.h"
 
 #include "engine/scene/transition_mask.h"
-#include "game/app/picture_preload.h"
-#include "game/app/splash_screen.h"
-#include "game/screens/loading_picture.h"
+#include "game/base/picture_preload.h"
 
 #include <array>
 

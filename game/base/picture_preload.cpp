@@ -1,4 +1,4 @@
-#include "game/app/picture_preload.h"
+#include "game/base/picture_preload.h"
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
