@@ -5,7 +5,10 @@
 //
 // Every source's read() and exists() may be called from any thread at once: pictures are
 // decoded ahead on worker threads. A source never logs from read(); it hands the reason back so
-// the caller decides whether and where to say it.
+// the caller decides whether and where to say it. The one exception is a source that is another
+// program (the phone's host): when the host itself fails a request (its reader throws), the
+// source writes that request's one line and answers Failed, which counts as missing with no
+// further line.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,12 +19,15 @@ namespace sk::files {
 
 class AssetSource {
 public:
-    enum class Result { Ok, Missing, Damaged };
+    enum class Result { Ok, Missing, Damaged, Failed };
 
     virtual ~AssetSource() = default;
-    /// Fills `out` with the whole asset. On Damaged, `why` says what is wrong with it.
+    /// Fills `out` with the whole asset. On Damaged, `why` says what is wrong with it; Failed:
+    /// the source could not answer and has said so itself.
     virtual Result read(const std::string& name, std::vector<uint8_t>& out, std::string& why) const = 0;
     virtual bool exists(const std::string& name) const = 0;
+    /// exists() with the source's own failure told apart: Ok, Missing, or Failed (said already).
+    virtual Result check(const std::string& name) const { return exists(name) ? Result::Ok : Result::Missing; }
     /// What the source reads, for log lines ("folder resources", "zip game.zip").
     virtual std::string describe() const = 0;
     /// A source that receives its assets in parts while the game runs (the browser's packs,

@@ -70,6 +70,9 @@ std::optional<std::vector<uint8_t>> readThrough(const std::string& name, bool lo
                 remember(name);
             }
             return std::nullopt;
+        case AssetSource::Result::Failed:  // the source wrote its line
+            if (loud) remember(name);
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -155,13 +158,17 @@ std::shared_ptr<const AssetSource> assetSource() {
 
 void setAssetRoot(const std::string& dir) { setAssetSource(folderSource(dir)); }
 
-bool assetExists(const std::string& name) { return assetNameProblem(name).empty() && assetSource()->exists(name); }
+bool assetExists(const std::string& name) {
+    return assetNameProblem(name).empty() && assetSource()->check(name) == AssetSource::Result::Ok;
+}
 
 bool expectAsset(const std::string& name) {
     if (!nameAccepted(name, true)) return false;
-    if (assetSource()->exists(name)) return true;
-    reportMissingAsset(name);
-    return false;
+    switch (assetSource()->check(name)) {
+        case AssetSource::Result::Ok: return true;
+        case AssetSource::Result::Failed: remember(name); return false;  // the source wrote its line
+        default: reportMissingAsset(name); return false;
+    }
 }
 
 bool assetPartReady(const std::string& part) {

@@ -21,8 +21,8 @@ State& state() {
 }
 thread_local bool t_muted = false;
 
-void write(LogLevel level, const char* fmt, va_list ap) {
-    if (t_muted) return;
+void write(LogLevel level, const char* fmt, va_list ap, bool evenMuted = false) {
+    if (t_muted && !evenMuted) return;
     char buf[2048];
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     std::string line(buf, n < 0 ? 0 : (n < (int)sizeof buf ? n : (int)sizeof buf - 1));
@@ -52,6 +52,13 @@ void logAt(LogLevel level, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     write(level, fmt, ap);
+    va_end(ap);
+}
+
+void logAlways(LogLevel level, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    write(level, fmt, ap, true);
     va_end(ap);
 }
 

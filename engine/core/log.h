@@ -23,6 +23,9 @@ struct LogRecord {
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /// The same at a chosen level (failures a developer should see: Warn, Error).
 void logAt(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+/// The same even on a muted thread (setThreadLogMuted): for a fault of the host program that a
+/// worker met, which no later call on the engine thread would report for it.
+void logAlways(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 /// Receives every line after formatting; pass nullptr to remove.
 void setLogSink(std::function<void(const std::string&)> sink);
 /// Receives every line as a record, in the same order; pass nullptr to remove.

@@ -5,6 +5,7 @@
 #include "engine/runtime/director.h"
 #include "engine/services/http_client.h"
 #include "game/app/game_application.h"
+#include "game/app/level_registry.h"
 #include "game/base/picture_preload.h"
 #include "game/platform/demo_class.h"
 
@@ -74,5 +75,7 @@ sk::host::AppEntry sk::host::applicationEntry() {
     e.frame = &game::frame;
     e.enteredBackground = &game::enteredBackground;
     e.willEnterForeground = &game::willEnterForeground;
+    e.launched = &game::launched;
+    e.startLevel = &game::startLevel;
     return e;
 }

@@ -7,10 +7,27 @@
 namespace runner {
 
 const char* usage() {
-    return "usage: bramblewick [--level N] [--size WxH] [--screenshot FILE [--at SECONDS]]\n"
-           "                   [--replay FILE] [--trace FILE] [--frame-times FILE] [--asset-log FILE] [--seed N]\n"
-           "                   [--mute] [--headless] [--null-renderer] [--demo] [--assets DIR|ZIP] [--data DIR]\n"
-           "  F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
+    // The same flags, in the same order, as the README's flag table (tests/runner checks both).
+    return "usage: bramblewick [FLAG...]   (scripts/play builds it and passes its arguments on)\n"
+           "  --level N                 start level N (1 to 7) once the launch has run\n"
+           "  --size WxH                window or headless framebuffer size in pixels (default 1024x768)\n"
+           "  --screenshot FILE         save the screen at --at SECONDS of game time as PNG and quit\n"
+           "  --at SECONDS              the game time of --screenshot (default 3)\n"
+           "  --replay FILE             play an event script\n"
+           "  --trace FILE              write the event trace\n"
+           "  --frame-times FILE        write what each frame cost\n"
+           "  --asset-log FILE          write every asset the run reads, once each, at its first read\n"
+           "  --seed N                  deterministic random source (with a replay: the same trace every run)\n"
+           "  --mute                    no sound device; sounds are still requested and traced\n"
+           "  --headless                no window even where there is a display\n"
+           "  --null-renderer           draw nothing (logic only); screenshots are refused\n"
+           "  --demo                    the engine's demo scene instead of the game\n"
+           "  --assets DIR|ZIP          assets from a folder (default resources/) or a zip from scripts/pack\n"
+           "  --data DIR                writable folder (default ~/.local/share/bramblewick; a replay without\n"
+           "                            it gets a fresh one under $TMPDIR, removed at the end)\n"
+           "  --help, -h                this text\n"
+           "Relative FILEs and the screenshots a replay names are relative to the working folder.\n"
+           "F3 toggles the stats overlay; Escape or Backspace is the back key.\n";
 }
 
 namespace {

@@ -1,20 +1,5 @@
-// The runner's command line. Every flag is optional:
-//   --level N           start at level N (1..7) once the game has launched
-//   --size WxH          window (or headless framebuffer) size in pixels, default 1024x768
-//   --screenshot FILE   save what is on screen at --at SECONDS (default 3) as PNG, then quit
-//   --at SECONDS        time of the screenshot on the game clock
-//   --replay FILE       play an event script (README, "Replay format")
-//   --trace FILE        write one line per engine event (README, "Trace format")
-//   --frame-times FILE  write one line per frame: CPU and wall time, draw calls, nodes (README)
-//   --asset-log FILE    write every asset the run reads, once each, with the time of its first read
-//   --seed N            make the random source deterministic
-//   --mute              no sound (requests are still made and traced)
-//   --headless          no window even where there is a display
-//   --null-renderer     draw nothing (logic only; screenshots are refused)
-//   --demo              run the engine's demo scene instead of the game
-//   --assets DIR|ZIP    read assets from a folder or a zip (entries under assets/) instead of resources/
-//   --data DIR          writable folder (store, screenshots) instead of the user's data folder
-//   --help
+// The runner's command line. Every flag is optional; usage() lists them with what they do, as
+// the README's flag table does ("Running").
 #pragma once
 #include <cstdint>
 #include <optional>

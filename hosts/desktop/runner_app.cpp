@@ -6,6 +6,7 @@
 #include "hosts/desktop/replay.h"
 #include "hosts/desktop/replay_host_callback.h"
 #include "hosts/desktop/scratch_folder.h"
+#include "hosts/desktop/sound_device.h"
 #include "hosts/desktop/trace_file.h"
 
 #include "engine/audio/recording/recording_audio.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/desktop/sdl_window.h"
 #include "engine/platform/egl/headless_gl.h"
 #include "engine/platform/host/host_bridge.h"
+#include "engine/platform/host/host_trace.h"
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/render/null/null_renderer.h"
 #include "engine/runtime/director.h"
@@ -153,8 +155,11 @@ void Runner::start() {
 
     std::unique_ptr<sk::AudioEngine> audio;
     if (!o_.mute && out_.mode == "window") {
-        audio = sk::SdlMixerAudio::create();
-        if (!audio) sk::log("[runner] no audio device: sounds are requested and traced but not heard");
+        std::string why = whyNoSoundDevice();
+        if (why.empty()) audio = sk::SdlMixerAudio::create();
+        if (!audio)
+            sk::log("[runner] no audio device%s: sounds are requested and traced but not heard",
+                    why.empty() ? "" : (" (" + why + ")").c_str());
     }
     if (!audio) audio = std::make_unique<sk::RecordingAudio>();
     std::string audioName = audio->name();
@@ -194,17 +199,14 @@ void Runner::start() {
 }
 
 void Runner::touch(sk::TouchPhase phase, sk::Vec2 view) {
-    static const char* names[] = {"began", "moved", "ended", "cancelled"};
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "phase=%s x=%.1f y=%.1f", names[(int)phase], view.x, view.y);
-    if (phase != sk::TouchPhase::Moved) sk::trace::emit("input.touch", buf);
+    sk::host::traceTouch(phase, view);
     sk::Director::get().queueTouch(phase, 0, view);
 }
 
 void Runner::background(bool on) {
     if (on == inBackground_) return;
     inBackground_ = on;
-    sk::trace::emit(on ? "app.background" : "app.foreground", "");
+    sk::host::traceBackground(on);
     if (o_.demo) {
         on ? sk::Director::get().pause() : sk::Director::get().resume();
         return;
@@ -220,7 +222,7 @@ void Runner::handleWindowEvents() {
         case HostEvent::TouchMoved: touch(sk::TouchPhase::Moved, {e.x, e.y}); break;
         case HostEvent::TouchEnded: touch(sk::TouchPhase::Ended, {e.x, e.y}); break;
         case HostEvent::Back:
-            sk::trace::emit("input.back", "");
+            sk::host::traceBackKey();
             sk::Director::get().queueBackKey();
             break;
         case HostEvent::Background: background(true); break;
@@ -247,7 +249,7 @@ void Runner::handleReplay(const ReplayEvent& e) {
     case ReplayEvent::Move: touch(sk::TouchPhase::Moved, d.convertToUI(e.point)); break;
     case ReplayEvent::Up: touch(sk::TouchPhase::Ended, d.convertToUI(e.point)); break;
     case ReplayEvent::Back:
-        sk::trace::emit("input.back", "");
+        sk::host::traceBackKey();
         d.queueBackKey();
         break;
     case ReplayEvent::Background: background(true); break;

@@ -10,6 +10,7 @@
 #include "engine/core/trace.h"
 #include "engine/platform/desktop/desktop_host.h"
 #include "engine/platform/host/host_bridge.h"
+#include "engine/platform/host/host_trace.h"
 #include "engine/platform/web/web_audio.h"
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/render/image.h"
@@ -135,7 +136,6 @@ bool Host::openContext() {
 }
 
 void Host::touch(sk::TouchPhase phase, sk::Vec2 view) {
-    static const char* names[] = {"began", "moved", "ended", "cancelled"};
     if (phase == sk::TouchPhase::Began) {
         if (touchDown_) return;  // one finger
         touchDown_ = true;
@@ -143,9 +143,7 @@ void Host::touch(sk::TouchPhase phase, sk::Vec2 view) {
         if (!touchDown_) return;
         if (phase != sk::TouchPhase::Moved) touchDown_ = false;
     }
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "phase=%s x=%.1f y=%.1f", names[(int)phase], view.x, view.y);
-    if (phase != sk::TouchPhase::Moved) sk::trace::emit("input.touch", buf);
+    sk::host::traceTouch(phase, view);
     sk::Director::get().queueTouch(phase, 0, view);
 }
 
@@ -162,7 +160,7 @@ void Host::background(bool on) {
         touch(sk::TouchPhase::Cancelled, {0, 0});
     }
     inBackground_ = on;
-    sk::trace::emit(on ? "app.background" : "app.foreground", "");
+    sk::host::traceBackground(on);
     if (on) {
         game::enteredBackground();
         sk_web_audio_context_running(0);
@@ -246,7 +244,7 @@ void Host::installCallbacks() {
         std::string key = e->key;
         if (key != "Escape" && key != "Backspace") return EM_FALSE;
         if (!e->repeat) {
-            sk::trace::emit("input.back", "");
+            sk::host::traceBackKey();
             sk::Director::get().queueBackKey();
         }
         return EM_TRUE;  // Backspace must not leave the page
@@ -381,7 +379,7 @@ void Host::handleReplay(const runner::ReplayEvent& e) {
     case E::Move: touch(sk::TouchPhase::Moved, d.convertToUI(e.point)); break;
     case E::Up: touch(sk::TouchPhase::Ended, d.convertToUI(e.point)); break;
     case E::Back:
-        sk::trace::emit("input.back", "");
+        sk::host::traceBackKey();
         d.queueBackKey();
         break;
     case E::Background: background(true); break;

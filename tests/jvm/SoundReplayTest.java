@@ -63,6 +63,13 @@ public class SoundReplayTest extends JvmTestKit {
         List<String> desktopSound = withTimes(desktopLines), jvmSound = withTimes(trace());
         check("the library's sound trace lines equal the desktop's, time for time" + firstDifference(desktopSound, jvmSound),
               desktopSound.equals(jvmSound));
+        // The phone's trace writes what its host handed it as the runner does: touches, the back
+        // key, the app going to the background and coming back.
+        List<String> desktopInput = ofKinds(desktopLines, INPUT_KINDS), jvmInput = ofKinds(trace(), INPUT_KINDS);
+        check("input and lifecycle lines: " + desktopInput.size() + ", every kind among them",
+              Set.of(INPUT_KINDS).stream().allMatch(k -> desktopInput.stream().anyMatch(l -> l.split(" ")[1].equals(k))));
+        check("the library's input and lifecycle lines equal the desktop's, time for time" + firstDifference(desktopInput, jvmInput),
+              desktopInput.equals(jvmInput));
         finish("sound replay");
     }
 
@@ -134,6 +141,18 @@ public class SoundReplayTest extends JvmTestKit {
                 case "setMusicVolume" -> out.add("music volume " + inside);
                 default -> { }
             }
+        }
+        return out;
+    }
+
+    static final String[] INPUT_KINDS = {"input.touch", "input.back", "app.background", "app.foreground"};
+
+    static List<String> ofKinds(List<String> lines, String... kinds) {
+        List<String> out = new ArrayList<>();
+        Set<String> wanted = Set.of(kinds);
+        for (String line : lines) {
+            String[] p = line.split(" ", 3);
+            if (p.length >= 2 && wanted.contains(p[1])) out.add(line);
         }
         return out;
     }

@@ -80,11 +80,14 @@ TEST_F(HostHttp, TheLibraryKeepsItsRulesWhateverTheHostSends) {
     EXPECT_TRUE(replies.got[2].second.succeeded);
     EXPECT_EQ(replies.got[2].second.body, "ok");
 
-    // The same ticket twice, or one never given: dropped with a line each.
+    // The same ticket twice, or one never given: dropped with a line each, the ticket printed
+    // as the host's signed long.
     LogCapture log;
     EXPECT_FALSE(sk::hostHttpReply(host.tickets[1], 200, "again", false, ""));
     EXPECT_FALSE(sk::hostHttpReply(424242, 200, "", false, ""));
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_FALSE(sk::hostHttpReply(-1, 200, "", false, ""));
+    ASSERT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines[2], "[http] reply for request -1, which is not in flight: dropped");
     EXPECT_EQ(replies.got.size(), 3u);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/audio/recording/recording_audio.h"
 #include "engine/audio/trace_audio.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 #include "engine/platform/host/host_bridge.h"
 
 #include <algorithm>
@@ -20,10 +21,16 @@ host::CallResult request(const char* method, const char* sig, std::vector<host::
 }  // namespace
 
 SoundId HostAudio::playEffect(const std::string& file, bool loop) {
-    if (!files::assetExists(file)) files::reportMissingAsset(file);
+    files::expectAsset(file);  // a missing one is reported; the host is asked all the same
     auto r = request("playEffect", "(Ljava/lang/String;Z)I", {file, loop});
     auto* hostId = std::get_if<int32_t>(&r.value);
-    if (!r.found || !hostId || *hostId <= 0) return 0;  // the bridge logged a missing method or a throw
+    if (!r.found || r.threw || !hostId) return 0;  // the bridge logged a missing method or a throw
+    if (*hostId <= 0) {
+        // Not an id the host could ever be asked about again: refused, the effect never started.
+        log("[audio] %s.playEffect answered %d for \"%s\", which is not a host id: the effect is not played", kClass,
+            *hostId, file.c_str());
+        return 0;
+    }
     if (effects_.size() >= kMaxMapped) {
         // Let go of the oldest ended effect; failing that, the oldest one-shot. A loop is never
         // let go: without its host id nothing could stop it.
@@ -105,7 +112,7 @@ void HostAudio::setEffectVolume(SoundId id, float v) {
 }
 
 void HostAudio::playBackgroundMusic(const std::string& file, bool loop) {
-    if (!files::assetExists(file)) files::reportMissingAsset(file);
+    files::expectAsset(file);  // a missing one is reported; the host is asked all the same
     musicPlaying_ = true;
     musicPaused_ = false;
     audio_trace::musicPlay(file, loop);

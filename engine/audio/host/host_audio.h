@@ -8,7 +8,8 @@
 // (update), since a phone's sound pool does not report the end of a sound.
 //
 // A missing class or method, or a method that throws, costs that one request: the host bridge
-// writes its log line, an effect that could not start gets id 0, and nothing else changes.
+// writes its log line, an effect that could not start gets id 0, and nothing else changes. A
+// playEffect that answers 0 or a negative id is refused the same way, with one "[audio]" line.
 // Volume calls are forwarded as they come, so a wrapper that ducks through them works here too.
 //
 // The host class's methods (JNI signatures):

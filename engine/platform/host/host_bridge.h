@@ -108,6 +108,11 @@ struct AppEntry {
     void (*frame)(float dt) = nullptr;
     void (*enteredBackground)() = nullptr;
     void (*willEnterForeground)() = nullptr;
+    /// True once the first rendererInit has launched the application.
+    bool (*launched)() = nullptr;
+    /// Starts level N as the desktop runner's --level does (after the launch); false when the
+    /// application has no such level.
+    bool (*startLevel)(int level) = nullptr;
 };
 /// Defined by the application (not by the engine): its entry points. Only host libraries that
 /// link an application reference it.

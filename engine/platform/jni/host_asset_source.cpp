@@ -3,7 +3,6 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/jni/java_text.h"
-#include "engine/platform/jni/java_text.h"
 #include "engine/platform/jni/jni_host.h"
 
 #include <jni.h>
@@ -20,27 +19,26 @@ bool clearException(JNIEnv* e) {
     return true;
 }
 
+// Every failure here is the host's (its reader threw, or Java could not take or give the
+// bytes): each request that meets one writes one "[jni]" line, on whatever thread it ran (a
+// picture-decoding worker included), and answers Failed, so sk::files adds no line of its own.
 class HostAssetSource : public files::AssetSource {
 public:
     HostAssetSource(jclass cls, jmethodID read, jmethodID exists) : class_(cls), read_(read), exists_(exists) {}
 
-    Result read(const std::string& name, std::vector<uint8_t>& out, std::string& why) const override {
+    Result read(const std::string& name, std::vector<uint8_t>& out, std::string&) const override {
         JNIEnv* e = env();
-        if (!e) {
-            why = "this thread cannot reach the Java VM";
-            return Result::Damaged;
-        }
+        if (!e) return failed("read", name, "this thread cannot reach the Java VM");
         jstring jname = newString(e, name);
         if (!jname) {
-            why = "its name cannot be handed to Java";
-            return Result::Damaged;
+            clearException(e);
+            return failed("read", name, "its name cannot be handed to Java");
         }
         auto bytes = static_cast<jbyteArray>(e->CallStaticObjectMethod(class_, read_, jname));
         e->DeleteLocalRef(jname);
         if (clearException(e)) {
             if (bytes) e->DeleteLocalRef(bytes);
-            why = "the host's asset reader threw an exception";
-            return Result::Damaged;
+            return failed("read", name, "threw an exception");
         }
         if (!bytes) return Result::Missing;
         const jsize n = e->GetArrayLength(bytes);
@@ -49,27 +47,36 @@ public:
         e->DeleteLocalRef(bytes);
         if (clearException(e)) {
             out.clear();
-            why = "its bytes cannot be copied out of Java";
-            return Result::Damaged;
+            return failed("read", name, "gave bytes that cannot be copied out of Java");
         }
         return Result::Ok;
     }
 
-    bool exists(const std::string& name) const override {
+    bool exists(const std::string& name) const override { return check(name) == Result::Ok; }
+
+    Result check(const std::string& name) const override {
         JNIEnv* e = env();
-        if (!e) return false;
+        if (!e) return failed("exists", name, "this thread cannot reach the Java VM");
         jstring jname = newString(e, name);
         if (!jname) {
-            return false;
+            clearException(e);
+            return failed("exists", name, "its name cannot be handed to Java");
         }
         const jboolean there = e->CallStaticBooleanMethod(class_, exists_, jname);
         e->DeleteLocalRef(jname);
-        return !clearException(e) && there == JNI_TRUE;
+        if (clearException(e)) return failed("exists", name, "threw an exception");
+        return there == JNI_TRUE ? Result::Ok : Result::Missing;
     }
 
     std::string describe() const override { return std::string("host's asset reader ") + kClass; }
 
 private:
+    static Result failed(const char* method, const std::string& name, const char* what) {
+        logAlways(LogLevel::Warn, "[jni] %s.%s for \"%s\": %s; the asset counts as missing", kClass, method, name.c_str(),
+                  what);
+        return Result::Failed;
+    }
+
     jclass class_;  // a global reference, kept for the process
     jmethodID read_, exists_;
 };

@@ -5,8 +5,9 @@
 //
 // read() and exists() run on any thread (the picture preload's workers included): the class and
 // its methods are looked up once, at install, and a thread that is not attached to the VM is
-// attached on first use. A Java exception costs that asset (it reads as damaged, the caller logs
-// it), never a crash.
+// attached on first use. A Java exception costs that request one "[jni]" line, written here on
+// whatever thread met it, and the asset counts as missing (files adds no line of its own); never
+// a crash.
 #pragma once
 #include "engine/core/asset_source.h"
 

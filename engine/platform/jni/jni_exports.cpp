@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/host/host_bridge.h"
+#include "engine/platform/host/host_trace.h"
 #include "engine/platform/jni/gl_renderer_choice.h"
 #include "engine/platform/jni/host_asset_source.h"
 #include "engine/platform/jni/jni_host.h"
@@ -27,6 +28,8 @@ namespace {
 
 sk::jni::JniHost gHost;
 sk::host::AppEntry gEntry;
+int gStartLevel = 0;        // SK_LEVEL: the level the first initialisation starts, as the runner's --level
+bool gInBackground = false;  // a second pause (or resume) in a row changes nothing, as in the runner
 
 template <class F>
 void guarded(const char* what, F&& f) {
@@ -46,8 +49,9 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     guarded("load", [&] {
         sk::jni::installTraceFileFromEnvironment();
-        // A test host asks for the runner's --seed this way.
+        // A test host asks for the runner's --seed and --level this way.
         if (const char* seed = std::getenv("SK_SEED"); seed && *seed) sk::seedRandom(std::strtoull(seed, nullptr, 10));
+        if (const char* level = std::getenv("SK_LEVEL"); level && *level) gStartLevel = std::atoi(level);
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
         sk::jni::installHostLogSink();
         sk::host::setCurrentHost(&gHost);
@@ -162,7 +166,7 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitHttp_nativeReply(JNIEnv* en
                 bytes.clear();
             }
         }
-        sk::hostHttpReply(static_cast<uint64_t>(ticket), status, std::move(bytes), cutAtCap == JNI_TRUE,
+        sk::hostHttpReply(static_cast<int64_t>(ticket), status, std::move(bytes), cutAtCap == JNI_TRUE,
                           sk::jni::toString(env, error));
     });
 }
@@ -180,7 +184,10 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeInit(JNIEnv*
             rendererChosen = true;
             sk::jni::useCurrentGlContext();
         }
+        const bool first = gEntry.launched && !gEntry.launched();
         if (gEntry.rendererInit) gEntry.rendererInit(width, height);
+        if (first && gStartLevel != 0 && !(gEntry.startLevel && gEntry.startLevel(gStartLevel)))
+            sk::log("[jni] SK_LEVEL=%d: this library has no such level to start", gStartLevel);
     });
 }
 
@@ -199,20 +206,27 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeRender(JNIEn
     });
 }
 
+static void background(bool on) {
+    if (on == gInBackground) return;
+    gInBackground = on;
+    sk::host::traceBackground(on);
+    if (on && gEntry.enteredBackground) gEntry.enteredBackground();
+    if (!on && gEntry.willEnterForeground) gEntry.willEnterForeground();
+}
+
 JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnPause(JNIEnv*, jclass) {
-    guarded("nativeOnPause", [] {
-        if (gEntry.enteredBackground) gEntry.enteredBackground();
-    });
+    guarded("nativeOnPause", [] { background(true); });
 }
 
 JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeOnResume(JNIEnv*, jclass) {
-    guarded("nativeOnResume", [] {
-        if (gEntry.willEnterForeground) gEntry.willEnterForeground();
-    });
+    guarded("nativeOnResume", [] { background(false); });
 }
 
 static void queueTouch(sk::TouchPhase phase, jint id, jfloat x, jfloat y) {
-    guarded("touch", [&] { sk::Director::get().queueTouch(phase, id, sk::Vec2{x, y}); });
+    guarded("touch", [&] {
+        sk::host::traceTouch(phase, sk::Vec2{x, y});
+        sk::Director::get().queueTouch(phase, id, sk::Vec2{x, y});
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x,
@@ -235,7 +249,10 @@ JNIEXPORT void JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeTouchesCance
 /// Android's back key (KEYCODE_BACK = 4); true when the engine took the key.
 JNIEXPORT jboolean JNICALL Java_org_stagekit_lib_StagekitRenderer_nativeKeyDown(JNIEnv*, jclass, jint keyCode) {
     if (keyCode != 4) return JNI_FALSE;
-    guarded("nativeKeyDown", [] { sk::Director::get().queueBackKey(); });
+    guarded("nativeKeyDown", [] {
+        sk::host::traceBackKey();
+        sk::Director::get().queueBackKey();
+    });
     return JNI_TRUE;
 }
 

@@ -17,8 +17,9 @@ struct InFlight {
     size_t maxBodyBytes;
 };
 std::mutex gMutex;
-std::unordered_map<uint64_t, InFlight> gInFlight;
-uint64_t gNextTicket = 1;
+// Signed, as the host's Java long: a ticket prints as the number the host saw.
+std::unordered_map<int64_t, InFlight> gInFlight;
+int64_t gNextTicket = 1;
 
 bool webUrl(const std::string& url) {
     auto starts = [&](const char* p) { return url.compare(0, std::char_traits<char>::length(p), p) == 0; };
@@ -41,7 +42,7 @@ void HostHttpBackend::start(HttpTransfer job) {
         if (!stopped_) finish(job.id, std::move(r));
         return;
     }
-    uint64_t ticket;
+    int64_t ticket;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         if (stopped_) return;
@@ -54,7 +55,7 @@ void HostHttpBackend::start(HttpTransfer job) {
     host::CallResult r;
     if (h)
         r = h->call(kClass, "get", "(JLjava/lang/String;III)V",
-                    {int64_t(ticket), job.url, clampMs(job.connectTimeoutMs), clampMs(job.totalTimeoutMs), cap});
+                    {ticket, job.url, clampMs(job.connectTimeoutMs), clampMs(job.totalTimeoutMs), cap});
     // Found and returned without an exception: the host owns the ticket now. Otherwise it fails
     // here (the host bridge has logged why); a reply the host still sends later is dropped.
     if (!r.found || r.threw) {
@@ -72,12 +73,12 @@ void HostHttpBackend::shutdown() {
     }
 }
 
-bool hostHttpReply(uint64_t ticket, long status, std::string body, bool cutAtCap, const std::string& error) {
+bool hostHttpReply(int64_t ticket, long status, std::string body, bool cutAtCap, const std::string& error) {
     // The lock is held while the client takes the reply, so shutdown() cannot return in between.
     std::lock_guard<std::mutex> lock(gMutex);
     auto it = gInFlight.find(ticket);
     if (it == gInFlight.end()) {
-        log("[http] reply for request %llu, which is not in flight: dropped", (unsigned long long)ticket);
+        log("[http] reply for request %lld, which is not in flight: dropped", (long long)ticket);
         return false;
     }
     InFlight f = it->second;

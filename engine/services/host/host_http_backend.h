@@ -29,12 +29,12 @@ private:
     void finish(uint64_t id, HttpResponse r);
     Done done_;
     bool stopped_ = false;  // guarded by the registry's lock
-    friend bool hostHttpReply(uint64_t, long, std::string, bool, const std::string&);
+    friend bool hostHttpReply(int64_t, long, std::string, bool, const std::string&);
 };
 
-/// The host's answer for `ticket`: status (0 when no HTTP reply was read), body, whether the
-/// host had to cut the body at the cap, and an error text (empty on success). False when the
-/// ticket is not in flight (the reply is dropped).
-bool hostHttpReply(uint64_t ticket, long status, std::string body, bool cutAtCap, const std::string& error);
+/// The host's answer for `ticket` (a Java long, as the host got it): status (0 when no HTTP reply
+/// was read), body, whether the host had to cut the body at the cap, and an error text (empty on
+/// success). False when the ticket is not in flight (the reply is dropped).
+bool hostHttpReply(int64_t ticket, long status, std::string body, bool cutAtCap, const std::string& error);
 
 }  // namespace sk
