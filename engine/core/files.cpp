@@ -89,8 +89,9 @@ const char* typeName(mode_t mode) {
 
 std::string errnoText(int err) {
     if (err == ENOENT || err == ENOTDIR) return "there is no such file";
+    // "Permission denied" reads "permission denied" after a colon; "I/O error" keeps its case.
     std::string text = std::strerror(err);
-    if (!text.empty()) text[0] = (char)std::tolower((unsigned char)text[0]);
+    if (text.size() > 1 && std::islower((unsigned char)text[1])) text[0] = (char)std::tolower((unsigned char)text[0]);
     return text;
 }
 

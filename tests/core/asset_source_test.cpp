@@ -242,9 +242,11 @@ struct NotAFile {
 std::vector<NotAFile> notFiles() {
     std::vector<NotAFile> cases = {
         {"directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "it is a directory"},
+#ifndef __EMSCRIPTEN__  // node's file system layer for wasm has no FIFOs and no /proc
         {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a FIFO"},
         // A regular file whose read fails: the reading process's own memory at address 0.
         {"read error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, "input/output error"},
+#endif
     };
     // Root reads whatever its permissions say.
     if (::geteuid() != 0)

@@ -368,8 +368,10 @@ TEST_F(StoreTest, AStorePathThatIsNoFileIsSetAsideWithItsReason) {
     };
     const Case cases[] = {
         {"directory", [&] { fs::create_directories(path_ + "/inside"); }, "it is a directory"},
+#ifndef __EMSCRIPTEN__  // node's file system layer for wasm has no FIFOs and no /proc
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, "it is a FIFO"},
         {"read error", [&] { fs::create_symlink("/proc/self/mem", path_); }, "input/output error"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
