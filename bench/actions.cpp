@@ -1,6 +1,7 @@
 // Action update throughput: 10,000 nodes, each running a forever-repeated sequence of move,
 // scale and rotate steps, against two baselines doing the same interpolation: a flat loop over
-// plain structs, and the same loop writing its values into 10,000 nodes' fields.
+// plain structs, and the same loop writing its values into 10,000 nodes' fields. Each is timed
+// a frame at a time and its figure is its fastest frame (bench/support.h).
 // Scheduler: cost per frame of 1,000 and 10,000 timers on 1,000 nodes, and the cost of
 // scheduling + unscheduling one timer at both sizes.
 #include "bench/support/support.h"
@@ -73,15 +74,13 @@ void BM_ActionUpdate(benchmark::State& state) {
         scene->addChild(n);
         n->runAction(forever(seq(moveBy(0.5f, {10, 0}), scaleTo(0.5f, 1.5f), rotateBy(0.5f, 30))));
     }
-    for (auto _ : state) Director::get().actionManager().update(1.0f / 60);
-    state.counters["ns_per_action"] = benchmark::Counter(
-        (double)kNodes * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    skbench::timeEachFrame(state, [] { Director::get().actionManager().update(1.0f / 60); });
 }
 BENCHMARK(BM_ActionUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_FlatLoop(benchmark::State& state) {
     std::vector<Flat> items(kNodes);
-    for (auto _ : state) flatFrame(items, nullptr);
+    skbench::timeEachFrame(state, [&] { flatFrame(items, nullptr); });
 }
 BENCHMARK(BM_FlatLoop)->Unit(benchmark::kMicrosecond);
 
@@ -89,7 +88,7 @@ void BM_FlatLoopWritingNodes(benchmark::State& state) {
     std::vector<Flat> items(kNodes);
     std::vector<RefPtr<Node>> nodes;
     for (int i = 0; i < kNodes; ++i) nodes.push_back(Node::create());
-    for (auto _ : state) flatFrame(items, &nodes);
+    skbench::timeEachFrame(state, [&] { flatFrame(items, &nodes); });
 }
 BENCHMARK(BM_FlatLoopWritingNodes)->Unit(benchmark::kMicrosecond);
 
@@ -138,8 +137,9 @@ BENCHMARK(BM_ScheduleUnscheduleOne)->Arg(1000)->Arg(10000);
 
 int main(int argc, char** argv) {
     auto r = skbench::runAll(argc, argv);
-    const double engine = r["BM_ActionUpdate"] / kNodes, flat = r["BM_FlatLoop"] / kNodes,
-                 writing = r["BM_FlatLoopWritingNodes"] / kNodes;
+    // Frames of 10,000 items each, the fastest of every run (bench/support.h).
+    const double engine = r["BM_ActionUpdate/best_ns"] / kNodes, flat = r["BM_FlatLoop/best_ns"] / kNodes,
+                 writing = r["BM_FlatLoopWritingNodes/best_ns"] / kNodes;
     skbench::figure("action_update_ns_per_action", engine, "ns");
     skbench::figure("flat_loop_ns_per_item", flat, "ns");
     skbench::figure("flat_loop_writing_nodes_ns_per_item", writing, "ns");

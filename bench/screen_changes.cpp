@@ -70,6 +70,24 @@ std::string withoutScreenshots(const std::string& script) {
     return out.str();
 }
 
+// With GL a level's replay is played for its first seconds only: the change into the level and
+// its first frames there (the level's pictures go to GL), which is what the GL figures are
+// for; every GL frame goes through a software rasteriser, and whole replays took the bench far
+// past its five minutes. The null renderer and the busy way play them whole.
+constexpr double kGlLevelSeconds = 3.0;
+
+// A replay whose times are all absolute (withoutScreenshots), ended by a quit at `seconds`.
+std::string cutAt(const std::string& script, double seconds) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);)
+        if (std::strtod(line.c_str(), nullptr) < seconds) out << line << '\n';
+    char quit[48];
+    std::snprintf(quit, sizeof quit, "%.9f quit\n", seconds);
+    out << quit;
+    return out.str();
+}
+
 bool holdsEndScreen(const sk::Node* n, int depth) {
     if (dynamic_cast<const last_screen*>(n)) return true;
     if (depth == 0) return false;
@@ -84,7 +102,10 @@ int child(const std::string& replay, bool gl, const std::string& out) {
     std::ifstream in(replay);
     std::stringstream script;
     script << in.rdbuf();
-    std::ofstream(out + "/replay.txt") << withoutScreenshots(script.str());
+    const std::string stem = fs::path(replay).stem().string();
+    const bool level = stem.rfind("level", 0) == 0;
+    const std::string played = withoutScreenshots(script.str());
+    std::ofstream(out + "/replay.txt") << (gl && level ? cutAt(played, kGlLevelSeconds) : played);
 
     runner::Options o;
     o.headless = true;
@@ -94,8 +115,7 @@ int child(const std::string& replay, bool gl, const std::string& out) {
     o.replay = out + "/replay.txt";
     o.frameTimes = out + "/frames.txt";
     o.data = out + "/data";
-    const std::string stem = fs::path(replay).stem().string();
-    if (stem.rfind("level", 0) == 0) o.level = std::atoi(stem.c_str() + 5);
+    if (level) o.level = std::atoi(stem.c_str() + 5);
 
     std::vector<Change> changes;
     std::string screen;

@@ -3,8 +3,8 @@
 // general heap its objects land between nodes, vectors and strings, so each step walks from one
 // cache line to another far away. Here they come from their own chunks, one after another, so a
 // tree made at once sits in one block. Freed memory is kept per size for the next action; it is
-// never given back while the process runs. Under AddressSanitizer the general heap is used, so
-// a use after free of an action is still caught.
+// never given back while the process runs. Under AddressSanitizer each action is a malloc of
+// its own, so a use after free of an action is still caught.
 #pragma once
 #include <cstddef>
 

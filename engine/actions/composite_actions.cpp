@@ -14,13 +14,23 @@ std::vector<RefPtr<FiniteTimeAction>> cloneAll(const std::vector<RefPtr<FiniteTi
 }  // namespace
 
 // --- sequence -------------------------------------------------------------------------------
-RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
+RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+    return create(actions.data(), actions.size());
+}
+
+RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions) {
+    return create(actions.begin(), actions.size());
+}
+
+RefPtr<Sequence> Sequence::create(const RefPtr<FiniteTimeAction>* actions, size_t count) {
     std::vector<Step, actionpool::Allocator<Step>> steps;
+    steps.reserve(count);
     float total = 0;
-    for (auto& a : actions) {
+    for (size_t i = 0; i < count; ++i) {
+        const auto& a = actions[i];
         if (!a) continue;
         float d = a->getDuration();
-        steps.push_back({std::move(a), total, total + d, d > 0 ? 1 / d : 0});
+        steps.push_back({a, total, total + d, d > 0 ? 1 / d : 0});
         total += d;
     }
     RefPtr<Sequence> s(new Sequence(total));

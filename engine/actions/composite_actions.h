@@ -5,6 +5,7 @@
 #include "engine/actions/action.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 namespace sk {
@@ -12,7 +13,9 @@ namespace sk {
 class Sequence : public ActionInterval {
 public:
     /// Null entries are skipped; an empty list gives a sequence of duration 0.
-    static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    static RefPtr<Sequence> create(const std::vector<RefPtr<FiniteTimeAction>>& actions);
+    /// The same from a braced list (what seq() passes), with no list on the heap in between.
+    static RefPtr<Sequence> create(std::initializer_list<RefPtr<FiniteTimeAction>> actions);
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
@@ -22,6 +25,7 @@ public:
 
 private:
     explicit Sequence(float d) : ActionInterval(d) {}
+    static RefPtr<Sequence> create(const RefPtr<FiniteTimeAction>* actions, size_t count);
     void advance(float t);  // starts and ends steps; the rare path of update()
     struct Step {
         RefPtr<FiniteTimeAction> action;

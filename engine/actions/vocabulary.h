@@ -20,7 +20,7 @@ template <class... T>
 RefPtr<Sequence> seq(T&&... a) { return Sequence::create({A(std::forward<T>(a))...}); }
 template <class... T>
 RefPtr<Spawn> spawn(T&&... a) { return Spawn::create({A(std::forward<T>(a))...}); }
-inline RefPtr<Sequence> seqList(std::vector<A> list) { return Sequence::create(std::move(list)); }
+inline RefPtr<Sequence> seqList(const std::vector<A>& list) { return Sequence::create(list); }
 inline RefPtr<Repeat> repeat(A a, unsigned times) { return Repeat::create(std::move(a), times); }
 inline RefPtr<RepeatForever> forever(RefPtr<ActionInterval> a) { return RepeatForever::create(std::move(a)); }
 

@@ -1,5 +1,7 @@
 #include "engine/render/texture.h"
 
+#include <atomic>
+
 namespace sk {
 
 namespace {
@@ -9,7 +11,13 @@ std::function<void(unsigned, unsigned)>& releaseHook() {
     static auto* hook = new std::function<void(unsigned, unsigned)>();
     return *hook;
 }
+// Textures are made and dropped on the engine thread; atomic so a reader elsewhere is safe.
+std::atomic<size_t> gLiveBytes{0};
 }  // namespace
+
+size_t Texture::liveBytes() { return gLiveBytes.load(std::memory_order_relaxed); }
+
+void Texture::count() { gLiveBytes.fetch_add(bytes(), std::memory_order_relaxed); }
 
 RefPtr<Texture> Texture::fromImage(Image img, std::string name) {
     if (img.empty()) return nullptr;
@@ -18,6 +26,7 @@ RefPtr<Texture> Texture::fromImage(Image img, std::string name) {
     t->height_ = img.height;
     t->image_ = std::move(img);
     t->name_ = std::move(name);
+    t->count();
     return t;
 }
 
@@ -27,10 +36,12 @@ RefPtr<Texture> Texture::gpuOnly(int width, int height, std::string name) {
     t->width_ = width;
     t->height_ = height;
     t->name_ = std::move(name);
+    t->count();
     return t;
 }
 
 Texture::~Texture() {
+    gLiveBytes.fetch_sub(bytes(), std::memory_order_relaxed);
     if (gpuHandle && releaseHook()) releaseHook()(gpuHandle, gpuGeneration);
 }
 

@@ -1,10 +1,12 @@
 // A picture the renderer can draw. It keeps its decoded pixels so a backend can upload lazily
-// and upload again after the GL context is lost; the GPU side belongs to the backend.
+// and upload again after the GL context is lost; the GPU side belongs to the backend. Every live
+// texture is counted (liveBytes()), so a screen's texture memory can be shown and measured.
 #pragma once
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/render/image.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -34,11 +36,18 @@ public:
     unsigned gpuRevision = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
 
+    /// Bytes of the textures alive now: 4 per pixel of each, what it takes on the GPU once
+    /// uploaded (a texture made from a picture keeps as many again in its pixels).
+    static size_t liveBytes();
+    /// Bytes this texture counts in liveBytes().
+    size_t bytes() const { return (size_t)width_ * (size_t)height_ * 4; }
+
     /// Called with the handle when a texture that has one is destroyed (set by the backend).
     static void setGpuReleaseHook(std::function<void(unsigned handle, unsigned generation)> hook);
 
 private:
     Texture() = default;
+    void count();
     int width_ = 0, height_ = 0;
     std::string name_;
     Image image_;

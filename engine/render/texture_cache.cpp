@@ -82,9 +82,9 @@ void TextureCache::add(const std::string& name, RefPtr<Texture> tex) {
 
 void TextureCache::removeAll() { map_.clear(); }
 
-void TextureCache::removeUnused() {
+void TextureCache::removeUnused(const std::set<std::string>& keep) {
     for (auto it = map_.begin(); it != map_.end();) {
-        if (it->second->refCount() == 1) it = map_.erase(it);
+        if (it->second->refCount() == 1 && !keep.count(it->first)) it = map_.erase(it);
         else ++it;
     }
 }

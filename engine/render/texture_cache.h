@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sk {
@@ -33,7 +34,9 @@ public:
     void add(const std::string& name, RefPtr<Texture> tex);
     bool contains(const std::string& name) const { return map_.count(name) != 0; }
     void removeAll();
-    void removeUnused();
+    /// Drops the textures nobody else holds, but for the names in `keep` (pictures a screen
+    /// takes from the cache later, after its build).
+    void removeUnused(const std::set<std::string>& keep = {});
     size_t count() const { return map_.size(); }
     /// Marks every texture for upload again (the GL context was re-created).
     void invalidateGpu();

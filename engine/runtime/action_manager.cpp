@@ -50,9 +50,13 @@ void ActionManager::compact() {
         targets_.resize(w);
         holes_ = false;
     }
-    auto dropped = std::move(released_);
-    released_.clear();
-    dropped.clear();  // may destroy nodes, which may call remove(): released_ is empty again
+    if (released_.empty()) return;
+    // Destroying a node may call remove(), so released_ must be empty first; a compact that
+    // this starts (more than 256 removals) uses a list of its own.
+    std::vector<RefPtr<Node>> own;
+    auto& dropped = dropping_.empty() ? dropping_ : own;
+    dropped.swap(released_);
+    dropped.clear();
 }
 
 void ActionManager::update(float dt) {

@@ -17,11 +17,17 @@ public:
     void update(float dt);
     size_t targetCount() const { return count_; }
     void clear();
+    /// Lets go of the nodes removed since the last update now (outside any node's own call;
+    /// the director does it once a scene it replaced is released, so the scene goes at once).
+    void dropReleased() {
+        if (!updating_) compact();
+    }
 
 private:
     void compact();
     std::vector<RefPtr<Node>> targets_;
     std::vector<RefPtr<Node>> released_;  // dropped after the frame, never inside a node's own call
+    std::vector<RefPtr<Node>> dropping_;  // released_'s nodes while they go (both keep their memory)
     size_t count_ = 0;
     int updating_ = 0;
     bool holes_ = false;

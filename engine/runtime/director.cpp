@@ -103,6 +103,9 @@ void Director::applyPendingScene() {
         if (old->isRunning()) old->onExit();
         old->cleanup();
         old = nullptr;
+        // Its nodes with actions would live on until this frame's action step: free them now,
+        // so whoever hears of the change sees the old scene gone.
+        actions_.dropReleased();
     }
     if (handover) {
         next->onEnterTransitionDidFinish();

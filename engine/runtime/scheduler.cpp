@@ -103,8 +103,10 @@ void Scheduler::tickTimers(float dt) {
             kill(t);
             fn(passed);
         } else {
-            Fn fn = t->fn;  // the callback may unschedule (and so replace) its own timer
-            fn(passed);
+            // Called in place, with no copy (a frame's timers allocate nothing): a callback that
+            // unschedules its own timer, or schedules its key again, leaves this Timer and its
+            // function alive until the tick is over, and clear() waits for the tick too.
+            t->fn(passed);
         }
     }
     --ticking_;
@@ -148,6 +150,17 @@ void Scheduler::tickUpdates(float dt) {
 }
 
 void Scheduler::clear() {
+    if (ticking_ || updating_) {
+        // From inside a callback: every timer and update ends now, their memory once the tick is over.
+        for (auto& t : timers_) kill(t.get());
+        for (auto& u : updates_)
+            if (!u.dead) {
+                u.dead = true;
+                ++deadUpdates_;
+            }
+        updateIndex_.clear();
+        return;
+    }
     timers_.clear();
     index_.clear();
     byNode_.clear();

@@ -172,11 +172,27 @@ Node* Node::getChildByName(const std::string& name) const {
 
 void Node::sortChildren() const {
     if (!childrenDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+    childrenDirty_ = false;
+    auto before = [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
         if (a->localZ_ != b->localZ_) return a->localZ_ < b->localZ_;
         return a->arrival_ < b->arrival_;
-    });
-    childrenDirty_ = false;
+    };
+    // A list is re-sorted after a child or two came or moved: an insertion sort puts them in
+    // place without the buffer std::stable_sort takes from the heap. A list far out of order
+    // (a whole screen's children added at once) gets the stable sort once it costs too much.
+    const size_t n = children_.size();
+    size_t budget = 8 * n + 64;
+    for (size_t i = 1; i < n; ++i) {
+        if (!before(children_[i], children_[i - 1])) continue;
+        RefPtr<Node> moving = std::move(children_[i]);
+        size_t j = i;
+        for (; j > 0 && before(moving, children_[j - 1]); --j) children_[j] = std::move(children_[j - 1]);
+        children_[j] = std::move(moving);
+        if ((budget -= std::min(budget, i - j)) == 0) {
+            std::stable_sort(children_.begin(), children_.end(), before);
+            return;
+        }
+    }
 }
 
 const std::vector<RefPtr<Node>>& Node::getChildren() const {

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <algorithm>
 
 namespace sk {
 
@@ -14,6 +14,28 @@ float TrackEntry::getAnimationTime() const {
         return t < 0 ? t + d : t;
     }
     return std::min(trackTime, d);
+}
+
+void TrackEntry::reset(const Animation* a, int track) {
+    animation_ = a;
+    track_ = track;
+    loop = false;
+    delay = trackTime = mixDuration = mixTime = 0;
+    timeScale = 1;
+    next.reset();
+    mixingFrom.reset();
+    firedTo_ = -1;
+    applied_ = false;
+}
+
+RefPtr<TrackEntry> AnimationState::newEntry(const Animation* a, int track) {
+    for (auto& e : entries_)
+        if (e->refCount() == 1) {
+            e->reset(a, track);
+            return e;
+        }
+    entries_.push_back(RefPtr<TrackEntry>(new TrackEntry(a, track)));
+    return entries_.back();
 }
 
 const Animation* AnimationState::find(const std::string& name, const char* call) const {
@@ -33,7 +55,7 @@ RefPtr<TrackEntry> AnimationState::setAnimation(int track, const std::string& na
     const Animation* anim = find(name, "setAnimation");
     if (!anim) return nullptr;
     if ((int)tracks_.size() <= track) tracks_.resize(track + 1);
-    RefPtr<TrackEntry> entry(new TrackEntry(anim, track));
+    RefPtr<TrackEntry> entry = newEntry(anim, track);
     entry->loop = loop;
     RefPtr<TrackEntry>& slot = tracks_[track];
     if (slot) {
@@ -61,7 +83,7 @@ RefPtr<TrackEntry> AnimationState::addAnimation(int track, const std::string& na
         e->delay = delay > 0 ? delay : 0;
         return e;
     }
-    RefPtr<TrackEntry> entry(new TrackEntry(anim, track));
+    RefPtr<TrackEntry> entry = newEntry(anim, track);
     entry->loop = loop;
     entry->mixDuration = getMix(&last->getAnimation(), anim);
     if (delay <= 0) {
@@ -137,10 +159,14 @@ void AnimationState::update(float dt) {
     }
     if (fired_.empty()) return;
     // Delivered after the update so a listener can change tracks safely.
-    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> fired;
+    // The list being delivered keeps its memory for the next frame's events; a listener that
+    // updates this state again (never the game's) gets a list of its own.
+    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> own;
+    auto& fired = delivering_.empty() ? delivering_ : own;
     fired.swap(fired_);
     for (auto& [entry, event] : fired)
         if (listener_) listener_(*entry, *event);
+    fired.clear();
 }
 
 void AnimationState::fireEvents(TrackEntry& e, float upTo) {
@@ -178,9 +204,9 @@ void AnimationState::apply(Skeleton& skeleton) {
         if (TrackEntry* from = e->mixingFrom.get()) {
             float a = e->mixDuration > 0 ? std::min(1.0f, e->mixTime / e->mixDuration) : 1.0f;
             // Properties a lower track also keys fade back to that track's pose, not to setup.
-            std::vector<char> layered;
-            if (i > 0) layered = keyedBelow(from->getAnimation(), i);
-            const std::vector<char>* lp = layered.empty() ? nullptr : &layered;
+            layered_.clear();
+            if (i > 0) keyedBelow(from->getAnimation(), i);
+            const std::vector<char>* lp = layered_.empty() ? nullptr : &layered_;
             if (a >= 1) {
                 skeleton.resetKeyed(from->getAnimation(), lp);
                 e->mixingFrom.reset();
@@ -194,25 +220,34 @@ void AnimationState::apply(Skeleton& skeleton) {
     }
 }
 
-std::vector<char> AnimationState::keyedBelow(const Animation& anim, size_t track) const {
-    // The channels the lower tracks key, per thing: one pass over each side, not every pair.
-    std::unordered_map<int64_t, unsigned> below;
+void AnimationState::keyedBelow(const Animation& anim, size_t track) {
+    // The channels the lower tracks key, per thing: one pass over each side, not every pair;
+    // gathered in a kept list (sorted, one entry per thing), so a frame of mixing allocates nothing.
+    std::vector<std::pair<int64_t, unsigned>>& below = below_;
+    below.clear();
     for (size_t j = 0; j < track && j < tracks_.size(); ++j) {
         const TrackEntry* lower = tracks_[j].get();
         if (!lower || lower->delay > 0) continue;
         for (const Timeline& u : lower->getAnimation().timelines) {
             Timeline::Property p = u.property();
-            below[p.what] |= p.channels;
+            below.emplace_back(p.what, p.channels);
         }
     }
-    std::vector<char> flags(anim.timelines.size(), 0);
-    if (below.empty()) return flags;
+    std::vector<char>& flags = layered_;
+    flags.assign(anim.timelines.size(), 0);
+    if (below.empty()) return;
+    std::sort(below.begin(), below.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < below.size(); ++i) {
+        if (kept > 0 && below[kept - 1].first == below[i].first) below[kept - 1].second |= below[i].second;
+        else below[kept++] = below[i];
+    }
+    below.resize(kept);
     for (size_t ti = 0; ti < flags.size(); ++ti) {
         Timeline::Property p = anim.timelines[ti].property();
-        auto it = below.find(p.what);
-        flags[ti] = it != below.end() && (it->second & p.channels) != 0;
+        auto it = std::lower_bound(below.begin(), below.end(), std::make_pair(p.what, 0u));
+        flags[ti] = it != below.end() && it->first == p.what && (it->second & p.channels) != 0;
     }
-    return flags;
 }
 
 void AnimationState::setMix(const std::string& from, const std::string& to, float seconds) {
@@ -220,7 +255,7 @@ void AnimationState::setMix(const std::string& from, const std::string& to, floa
 }
 
 float AnimationState::getMix(const Animation* from, const Animation* to) const {
-    if (from && to) {
+    if (from && to && !mixes_.empty()) {  // the key copies both names
         auto it = mixes_.find({from->name, to->name});
         if (it != mixes_.end()) return it->second;
     }

@@ -56,6 +56,8 @@ private:
     float firedTo_ = -1;  ///< track time up to which event keys have fired
     friend class AnimationState;
     TrackEntry(const Animation* a, int track) : animation_(a), track_(track) {}
+    /// Back to a new entry's state, for reuse.
+    void reset(const Animation* a, int track);
     const Animation* animation_;
     int track_;
     bool applied_ = false;
@@ -97,10 +99,18 @@ public:
 private:
     const Animation* find(const std::string& name, const char* call) const;
     bool checkTrack(int track, const char* call) const;
-    std::vector<char> keyedBelow(const Animation& anim, size_t track) const;
+    /// Fills layered_ (one flag per timeline of anim: a lower track keys it too).
+    void keyedBelow(const Animation& anim, size_t track);
     void fireEvents(TrackEntry& e, float upTo);
+    /// A new entry: one of entries_ that nobody holds any more, else a new one.
+    RefPtr<TrackEntry> newEntry(const Animation* a, int track);
     EventListener listener_;
-    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> fired_;
+    std::vector<std::pair<RefPtr<TrackEntry>, const Event*>> fired_, delivering_;
+    // Every entry made, reused once only this list holds it, so queueing animations frame
+    // after frame allocates nothing; the layered flags are kept for the same reason.
+    std::vector<RefPtr<TrackEntry>> entries_;
+    std::vector<char> layered_;
+    std::vector<std::pair<int64_t, unsigned>> below_;  // keyedBelow's list of what lower tracks key
     RefPtr<SkeletonData> data_;
     std::vector<RefPtr<TrackEntry>> tracks_;
     std::map<std::pair<std::string, std::string>, float> mixes_;

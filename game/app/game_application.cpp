@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 #include "engine/services/key_value_store.h"
+#include "game/app/picture_release.h"
 #include "game/base/globals.h"
 #include "game/base/picture_preload.h"
 #include "game/app/splash_screen.h"
@@ -102,6 +103,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     game::writeBannerKeys();
 
     director.setAnimationInterval(kFrameInterval);
+    game::releasePicturesAtSceneChanges();
     director.runWithScene(SplashScreen::scene());
 
     demoClass::Initialize_AdmobBanner();

@@ -19,10 +19,11 @@ FrameTimesFile::~FrameTimesFile() {
 }
 
 std::string FrameTimesFile::formatLine(const FrameTime& f) {
-    char buf[160];
+    char buf[160], bytes[48];
     std::snprintf(buf, sizeof buf, "%.3f frame=%llu cpu_ms=%.3f wall_ms=%.3f draw_calls=%d nodes=%d scene=", f.seconds,
                   f.frame, f.cpuMs, f.wallMs, f.drawCalls, f.nodes);
-    return buf + (f.scene.empty() ? std::string("-") : f.scene);
+    std::snprintf(bytes, sizeof bytes, " texture_bytes=%llu", f.textureBytes);
+    return buf + (f.scene.empty() ? std::string("-") : f.scene) + bytes;
 }
 
 bool FrameTimesFile::parseLine(const std::string& line, FrameTime& out) {
@@ -32,6 +33,8 @@ bool FrameTimesFile::parseLine(const std::string& line, FrameTime& out) {
                     &f.frame, &f.cpuMs, &f.wallMs, &f.drawCalls, &f.nodes, scene) != 7)
         return false;
     f.scene = scene;
+    const size_t at = line.find(" texture_bytes=");
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, " texture_bytes=%llu", &f.textureBytes) != 1) return false;
     out = f;
     return true;
 }

@@ -161,12 +161,14 @@ void drawPicture(sk::Renderer& r, sk::Texture* tex, int viewWidth, int viewHeigh
 }
 }  // namespace
 
-void StatsOverlay::frame(double frameSeconds, double workSeconds, int drawCalls, int nodes, double wallClock) {
+void StatsOverlay::frame(double frameSeconds, double workSeconds, int drawCalls, int nodes, size_t textureBytes,
+                         double wallClock) {
     frameAcc_ += frameSeconds;
     workAcc_ += workSeconds;
     ++frames_;
     drawCalls_ = drawCalls;
     nodes_ = nodes;
+    textureBytes_ = textureBytes;
     recent_.push_back({wallClock, workSeconds});
     while (recent_.front().first <= wallClock - 1.0) recent_.pop_front();
     if (shownAt_ >= 0 && wallClock - shownAt_ < 0.25) return;
@@ -174,8 +176,9 @@ void StatsOverlay::frame(double frameSeconds, double workSeconds, int drawCalls,
     double worst = 0;
     for (const auto& [at, work] : recent_) worst = std::max(worst, work);
     char buf[160];
-    std::snprintf(buf, sizeof buf, "FRAME %.1f MS  WORK %.1f MS  WORST %.1f MS  DRAWS %d  NODES %d",
-                  frameAcc_ * 1000.0 / frames_, workAcc_ * 1000.0 / frames_, worst * 1000.0, drawCalls_, nodes_);
+    std::snprintf(buf, sizeof buf, "FRAME %.1f MS  WORK %.1f MS  WORST %.1f MS  DRAWS %d  NODES %d  TEXTURES %.1f MB",
+                  frameAcc_ * 1000.0 / frames_, workAcc_ * 1000.0 / frames_, worst * 1000.0, drawCalls_, nodes_,
+                  (double)textureBytes_ / (1024.0 * 1024.0));
     text_ = buf;
     frameAcc_ = workAcc_ = 0;
     frames_ = 0;

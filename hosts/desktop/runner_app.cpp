@@ -359,11 +359,12 @@ int Runner::run() {
         const sk::Scene* scene = d.getRunningScene();
         const int nodes = scene ? scene->countNodes() : 0;
         const double work = std::chrono::duration<double>(workEnd - workStart).count();
+        const size_t textureBytes = sk::Texture::liveBytes();
         overlay_.frame(std::chrono::duration<double>(frameStart - previousStart).count(), work, d.renderer().drawCalls(),
-                       nodes, std::chrono::duration<double>(workEnd.time_since_epoch()).count());
+                       nodes, textureBytes, std::chrono::duration<double>(workEnd.time_since_epoch()).count());
         if (frameTimes_)
             frameTimes_->write({frameClock, d.getTotalFrames(), cpu * 1000, work * 1000, d.renderer().drawCalls(), nodes,
-                                scene ? scene->screenName() : std::string()});
+                                scene ? scene->screenName() : std::string(), textureBytes});
         if (hooks_.afterFrame) hooks_.afterFrame(frameClock);
 
         if (replay_)

@@ -7,12 +7,14 @@
 #include "engine/skeleton/skeleton_cache.h"
 #include "game/base/globals.h"
 #include "game/app/level_registry.h"
+#include "game/app/picture_release.h"
 #include "game/base/picture_preload.h"
 #include "game/base/screen_pictures.h"
 #include "game/app/splash_screen.h"
 #include "game/screens/loading_picture.h"
 #include "game/level_kit/last_screen.h"
 #include "game/screens/level_screen.h"
+#include "game/screens/main_screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -79,6 +81,18 @@ TEST_F(ScreenPictures, EachListHoldsWhatTheScreensBuildReads) {
         EXPECT_EQ(cachedPictureFiles(), expected) << c.screen;
         for (const auto& name : c.list) EXPECT_TRUE(sk::files::assetExists(name)) << c.screen << ": " << name;
     }
+}
+
+// What a scene change keeps of a running screen's pictures is found by the screen's name.
+TEST_F(ScreenPictures, EachRunningScreenFindsItsListByItsName) {
+    launch();
+    EXPECT_EQ(game::screenPictures("Main_Screen"), Main_Screen::pictures());
+    EXPECT_EQ(game::screenPictures(Level_screen::scene()->screenName()), game::levelScreenPictures());
+    for (int n = 1; n <= 7; ++n) {
+        WhichLevel = n;
+        EXPECT_EQ(game::screenPictures(game::levelScene(n)->screenName()), game::levelPictures(n)) << "level " << n;
+    }
+    EXPECT_TRUE(game::screenPictures("SplashScreen").empty());
 }
 
 TEST_F(ScreenPictures, TheCacheTakesDecodedPicturesAfterItIsClearedAndReportsWhatTheyLack) {

@@ -46,9 +46,11 @@ struct TextureCacheTest : ::testing::Test {
 };
 }  // namespace
 
+// Live texture bytes follow the textures themselves: 4 per pixel while anything holds one.
 TEST_F(TextureCacheTest, SharesByNameAndRemoveUnusedKeepsWhatIsHeld) {
     picture("a.png", 4, 2);
     picture("b.png", 3, 3);
+    const size_t before = Texture::liveBytes();
     TextureCache cache;
     RefPtr<Texture> a = cache.get("a.png");
     ASSERT_TRUE(a);
@@ -56,12 +58,22 @@ TEST_F(TextureCacheTest, SharesByNameAndRemoveUnusedKeepsWhatIsHeld) {
     EXPECT_EQ(a->size(), Size(4, 2));
     cache.get("b.png");
     EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(Texture::liveBytes() - before, (4 * 2 + 3 * 3) * 4u);
+    cache.removeUnused({"b.png"});
+    EXPECT_EQ(cache.count(), 2u);  // kept by name
     cache.removeUnused();
     EXPECT_EQ(cache.count(), 1u);  // b was held by nobody
     EXPECT_TRUE(cache.contains("a.png"));
+    EXPECT_EQ(Texture::liveBytes() - before, 4 * 2 * 4u);
     cache.removeAll();
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_EQ(a->width(), 4);  // a holder keeps its texture after the cache forgets it
+    EXPECT_EQ(Texture::liveBytes() - before, 4 * 2 * 4u);
+    auto target = Texture::gpuOnly(16, 8, "<target>");
+    EXPECT_EQ(Texture::liveBytes() - before, (4 * 2 + 16 * 8) * 4u);
+    a = nullptr;
+    target = nullptr;
+    EXPECT_EQ(Texture::liveBytes(), before);
 }
 
 TEST_F(TextureCacheTest, PicturesArePremultipliedOnceAndSavedStraight) {

@@ -8,18 +8,18 @@ namespace {
 
 TEST(StatsOverlay, RefreshesFourTimesASecondWithAveragesAndTheWorstOfTheLastSecond) {
     runner::StatsOverlay o;
-    o.frame(0.020, 0.001, 5, 10, 100.0);
-    EXPECT_EQ(o.text(), "FRAME 20.0 MS  WORK 1.0 MS  WORST 1.0 MS  DRAWS 5  NODES 10");
+    o.frame(0.020, 0.001, 5, 10, 5u << 20, 100.0);
+    EXPECT_EQ(o.text(), "FRAME 20.0 MS  WORK 1.0 MS  WORST 1.0 MS  DRAWS 5  NODES 10  TEXTURES 5.0 MB");
     // Fast frames: 0.1 s of wall clock is not yet a refresh.
-    o.frame(0.016, 0.009, 7, 30, 100.1);
-    EXPECT_EQ(o.text(), "FRAME 20.0 MS  WORK 1.0 MS  WORST 1.0 MS  DRAWS 5  NODES 10");
-    o.frame(0.018, 0.003, 8, 35, 100.3);
-    EXPECT_EQ(o.text(), "FRAME 17.0 MS  WORK 6.0 MS  WORST 9.0 MS  DRAWS 8  NODES 35");
+    o.frame(0.016, 0.009, 7, 30, 6u << 20, 100.1);
+    EXPECT_EQ(o.text(), "FRAME 20.0 MS  WORK 1.0 MS  WORST 1.0 MS  DRAWS 5  NODES 10  TEXTURES 5.0 MB");
+    o.frame(0.018, 0.003, 8, 35, (25u << 20) / 2, 100.3);
+    EXPECT_EQ(o.text(), "FRAME 17.0 MS  WORK 6.0 MS  WORST 9.0 MS  DRAWS 8  NODES 35  TEXTURES 12.5 MB");
     // The 9 ms frame stays the worst for one second of wall clock, then leaves.
-    o.frame(0.016, 0.002, 8, 35, 101.05);
-    EXPECT_EQ(o.text(), "FRAME 16.0 MS  WORK 2.0 MS  WORST 9.0 MS  DRAWS 8  NODES 35");
-    o.frame(0.016, 0.002, 8, 35, 101.35);
-    EXPECT_EQ(o.text(), "FRAME 16.0 MS  WORK 2.0 MS  WORST 2.0 MS  DRAWS 8  NODES 35");
+    o.frame(0.016, 0.002, 8, 35, (25u << 20) / 2, 101.05);
+    EXPECT_EQ(o.text(), "FRAME 16.0 MS  WORK 2.0 MS  WORST 9.0 MS  DRAWS 8  NODES 35  TEXTURES 12.5 MB");
+    o.frame(0.016, 0.002, 8, 35, (25u << 20) / 2, 101.35);
+    EXPECT_EQ(o.text(), "FRAME 16.0 MS  WORK 2.0 MS  WORST 2.0 MS  DRAWS 8  NODES 35  TEXTURES 12.5 MB");
 }
 
 TEST(StatsOverlay, TextPictureHasOneCellPerCharacter) {

@@ -231,6 +231,7 @@ TEST_F(RunnerProcess, HeadlessTitleKeepsItsMemoryFlatAndWritesItsFrameTimes) {
     EXPECT_EQ(last.scene, "Main_Screen");
     EXPECT_GT(last.drawCalls, 0);
     EXPECT_GT(last.nodes, 10);
+    EXPECT_GT(last.textureBytes, 1u << 20);  // the title's pictures, a few megabytes
     EXPECT_GE(last.wallMs, 0.0);
     EXPECT_GE(last.cpuMs, 0.0);
 }

@@ -54,10 +54,13 @@ TEST_F(DirectorTest, OneFrameRunsTimersThenActionsThenUpdatesThenInput) {
     EXPECT_EQ(events, (std::vector<std::string>{"timer", "action", "update", "touch"}));
 }
 
+// The old scene is gone (its running actions too) by the time the change is announced.
 TEST_F(DirectorTest, ReplacementWaitsForTheNextFrameAndFreesTheOldScene) {
     Harness h;
     RefPtr<Probe> a(new Probe("A"));
     Director::get().runWithScene(wrap(a));
+    Director::get().setSceneChangeHook([&](Scene* s) { events.push_back("now " + s->screenName()); });
+    a->runAction(forever(delay(1)));
     int ticks = 0;
     a->schedule("t", [&](float) {
         ++ticks;
@@ -71,7 +74,9 @@ TEST_F(DirectorTest, ReplacementWaitsForTheNextFrameAndFreesTheOldScene) {
     h.frames(1);
     EXPECT_EQ(Director::get().getRunningScene()->screenName(), "B");
     EXPECT_EQ(ticks, 1);
-    EXPECT_NE(std::find(events.begin(), events.end(), "free A"), events.end());
+    const auto freed = std::find(events.begin(), events.end(), "free A");
+    EXPECT_NE(freed, events.end());
+    EXPECT_LT(freed, std::find(events.begin(), events.end(), "now B"));
     EXPECT_EQ(h.scenes(), (std::vector<std::string>{"A", "B"}));
 }
 

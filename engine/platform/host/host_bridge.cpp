@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -13,9 +12,11 @@ namespace {
 
 std::atomic<Host*> gHost{nullptr};
 
+// A vector, not a deque: an empty one takes no memory, so a frame with no callbacks allocates
+// nothing when it swaps the queue out.
 struct Queue {
     std::mutex mutex;
-    std::deque<std::function<void(const Callbacks&)>> items;
+    std::vector<std::function<void(const Callbacks&)>> items;
 };
 Queue& queue() {
     static Queue q;
@@ -110,7 +111,7 @@ void deliverShareDone() {
 
 void pumpCallbacks() {
     Queue& q = queue();
-    std::deque<std::function<void(const Callbacks&)>> batch;
+    std::vector<std::function<void(const Callbacks&)>> batch;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         batch.swap(q.items);

@@ -16,6 +16,7 @@
 #include "game/kit/skeleton_sprite.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -181,9 +182,16 @@ constexpr uint8_t kReady = 255, kUsed = 254;
 
 // --- helpers -----------------------------------------------------------------------------------
 
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
-    return s;
+// True when `word` (lower case) is in `name`, whatever the case there; copies nothing, as it runs
+// in the robot's expression timer.
+bool containsWord(const std::string& name, const char* word) {
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i + n <= name.size(); ++i) {
+        size_t k = 0;
+        while (k < n && std::tolower((unsigned char)name[i + k]) == word[k]) ++k;
+        if (k == n) return true;
+    }
+    return false;
 }
 
 sk::RefPtr<sk::Sprite> marginSprite(const Decoration& d) {
@@ -633,14 +641,14 @@ void phase_6::RandomEXpresstion(float) {
     if (current && current->getNext()) return;
     // During the opening every expression alternates with talking; afterwards every
     // non-talking animation alternates with the idle one.
-    for (const std::string& name : robot_->animationNames()) {
-        const std::string low = lowered(name);
+    for (const sk::Animation& animation : robot_->data().animations) {
+        const std::string& name = animation.name;
         if (!intro_done) {
-            if (low.find("idle") != std::string::npos) continue;
+            if (containsWord(name, "idle")) continue;
             robot_->addAnimation(0, name, false, 0);
             robot_->addAnimation(0, kTalking, false, 0);
         } else {
-            if (low.find("lipsing") != std::string::npos) continue;
+            if (containsWord(name, "lipsing")) continue;
             robot_->addAnimation(0, name, false, 0);
             robot_->addAnimation(0, kIdle, false, 0);
         }
