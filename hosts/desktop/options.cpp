@@ -21,6 +21,7 @@ const char* usage() {
            "  --mute                    no sound device; sounds are still requested and traced\n"
            "  --headless                no window even where there is a display\n"
            "  --null-renderer           draw nothing (logic only); screenshots are refused\n"
+           "  --paced                   run on the wall clock, one frame per 1/60 s, as a window does (headless too)\n"
            "  --demo                    the engine's demo scene instead of the game\n"
            "  --assets DIR|ZIP          assets from a folder (default resources/) or a zip from scripts/pack\n"
            "  --data DIR                writable folder (default ~/.local/share/bramblewick; a replay without\n"
@@ -73,6 +74,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.demo = true;
         } else if (a == "--null-renderer") {
             o.nullRenderer = true;
+        } else if (a == "--paced") {
+            o.paced = true;
         } else if (a == "--level") {
             if (!value(v)) return false;
             if (!toInt(v, 1, 7, n)) { error = "--level takes a level from 1 to 7, not '" + v + "'"; return false; }

@@ -316,6 +316,12 @@ void Runner::shutdown() {
 
 int Runner::run() {
     bool nullOut = !out_.renderer;
+    // Fixed steps headless and under a script, so a replay repeats exactly; --paced steps the
+    // wall clock as a window without a script does.
+    const bool fixedStep = (!out_.window || replay_.has_value()) && !o_.paced;
+    const bool paced = out_.window || o_.paced;
+    // Before the launch: the splash's change to the title is the first that may wait.
+    sk::Director::get().setFramesPacedByDisplay(!fixedStep || hooks_.framesPacedByDisplay);
     start();
     if (o_.level) {
         if (!startLevel(o_.level)) sk::log("[runner] --level %d: this build has no level screen to start it from", o_.level);
@@ -330,8 +336,6 @@ int Runner::run() {
         autoShot_ = "screenshot.png";
         sk::log("[runner] no window: the screen at %.1f s goes to %s", o_.at, autoShot_.c_str());
     }
-    // Fixed steps headless and under a script, so a replay repeats exactly.
-    bool fixedStep = !out_.window || replay_.has_value();
     auto& d = sk::Director::get();
     auto last = Clock::now();
     while (!quit_) {
@@ -351,6 +355,7 @@ int Runner::run() {
         const auto workStart = Clock::now();
         const double cpuStart = threadCpuSeconds();
         game::frame((float)step);
+        if (out_.gl) out_.gl->endFrame();  // headless GL: the frame ends when it is rasterised
         const double cpu = threadCpuSeconds() - cpuStart;
         const auto workEnd = Clock::now();
         const double frameClock = clock_;
@@ -379,9 +384,8 @@ int Runner::run() {
         }
         if (!out_.window && replay_ && replay_->done() && (autoShot_.empty() || shotDone_)) quit_ = true;
 
-        if (out_.gl) out_.gl->endFrame();
-        if (out_.window) {
-            out_.window->swap();
+        if (out_.window) out_.window->swap();
+        if (paced) {
             auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
             if (next > Clock::now()) std::this_thread::sleep_until(next);
         }

@@ -306,6 +306,8 @@ bool Host::start() {
     auto& d = sk::Director::get();
     std::string rendererName = renderer->name();
     d.setRenderer(std::move(renderer));
+    // Animation frames pace the page; a replay steps a virtual clock and must repeat exactly.
+    d.setFramesPacedByDisplay(!replay_);
     std::unique_ptr<sk::AudioEngine> audio;
     // A replay's sounds are recorded, as headless on the desktop: they follow the game clock.
     if (!o_.mute && !replay_) audio = sk::WebAudio::create();
