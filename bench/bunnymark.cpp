@@ -338,8 +338,9 @@ void BM_Cpu(benchmark::State& state) {
 }
 
 // Three runs of each, not the usual seven: every run builds its 50,000 sprites again.
+constexpr int kRuns = 3;
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
 }
 // Frames are long on a software rasteriser: a few of them a run, the best of the runs.
 constexpr double kFrameRunSeconds = 0.3;
@@ -355,10 +356,12 @@ int main(int argc, char** argv) {
     auto r = skbench::runAll(argc, argv);
     if (context()) std::fprintf(stderr, "GL renderer: %s\n", context()->rendererName());
     for (int n : {1000, 10000, 50000}) {
-        std::string a = "/" + std::to_string(n) + "/real_time";
+        // Google Benchmark names a case by its arguments and settings.
+        const std::string runs = "/repeats:" + std::to_string(kRuns);
+        std::string a = "/" + std::to_string(n) + runs + "/real_time";
         char minTime[32];
         std::snprintf(minTime, sizeof minTime, "/min_time:%.3f", kFrameRunSeconds);
-        std::string f = "BM_Frames/" + std::to_string(n) + minTime + "/real_time";
+        std::string f = "BM_Frames/" + std::to_string(n) + minTime + runs + "/real_time";
         double engine = r[f + "/engine_ms"], raw = r[f + "/raw_ms"];
         double ecpu = r["BM_Cpu" + a + "/engine_ns"], rcpu = r["BM_Cpu" + a + "/raw_ns"];
         if (engine <= 0 || raw <= 0) continue;

@@ -2,28 +2,38 @@
 // docs/replays/, with the null renderer and, for reference, the GLES2 renderer (headless EGL).
 //
 // Each replay runs in a fresh process (this program re-run with --child) through the real
-// runner, with --seed 1 (and --level N for levelN.replay), the virtual clock and its frame times
-// (README, "Frame times"); screenshots are left out, as the null renderer takes none. The whole
-// program runs on one core. A screen change is a frame whose running screen differs from the
-// one before (a fade starting, or the first screen) or the first frame that holds the end
-// screen; its figure is the worst wall time of the frames from 1.5 s before it (the tap or the
-// timer that announced it) to 1 s after (the fade's end). Frames are paced at 60 Hz while
-// pictures are being decoded ahead, as a device's display paces them, so the workers get the
-// idle time they get there; every other frame runs back to back, which changes nothing else.
+// runner, with --seed 1 (and --level N for levelN.replay), the virtual clock's fixed steps and
+// its frame times (README, "Frame times"); screenshots are left out, as the null renderer takes
+// none. A screen change is a frame whose running screen differs from the one before (a fade
+// starting, or the first screen) or the first frame that holds the end screen; its figure is
+// the worst frame of the frames from 1.5 s before it (the tap or the timer that announced it)
+// to 1 s after (the fade's end). Frames are paced at 60 Hz while pictures are being decoded
+// ahead or a change is under way, as a device's display paces them, so the workers get the idle
+// time they get there; every other frame runs back to back, which changes nothing else.
+//
+// Two ways: quiet, the whole program on one core with the game on the virtual clock's rules (a
+// change happens on its frame, waiting for its pictures if need be); and busy, with the null
+// renderer, every core the program may use held by a busy thread at the decode workers'
+// priority, and the game told its frames come at a display's pace, as on a phone whose other
+// apps keep every core busy (busy lines: the worst wall time and the worst engine-thread CPU).
 #include "bench/support/support.h"
 #include "game/base/picture_preload.h"
 #include "game/level_kit/last_screen.h"
 #include "hosts/desktop/frame_times.h"
+#include "hosts/desktop/replay.h"
 #include "hosts/desktop/runner_app.h"
 
 #include "engine/core/log.h"
 #include "engine/runtime/director.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -44,31 +54,6 @@ struct Change {
     double seconds;
     std::string label;
 };
-
-// The replay without its screenshots, every time made absolute so that leaving a line out
-// moves no other line.
-std::string withoutScreenshots(const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out;
-    double last = 0;
-    for (std::string line; std::getline(in, line);) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        std::istringstream words(line.substr(start));
-        std::string when, command;
-        words >> when >> command;
-        const bool relative = when[0] == '+';
-        const double t = (relative ? last : 0) + std::strtod(when.c_str() + (relative ? 1 : 0), nullptr);
-        last = t;
-        if (command == "screenshot") continue;
-        std::string rest;
-        std::getline(words, rest);
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.9f", t);
-        out << stamp << ' ' << command << rest << '\n';
-    }
-    return out.str();
-}
 
 // With GL a level's replay is played for its first seconds only: the change into the level and
 // its first frames there (the level's pictures go to GL), which is what the GL figures are
@@ -97,14 +82,14 @@ bool holdsEndScreen(const sk::Node* n, int depth) {
 }
 
 // One replay in this process: writes the frame times and the screen changes into `out`.
-int child(const std::string& replay, bool gl, const std::string& out) {
+int child(const std::string& replay, bool gl, bool busy, const std::string& out) {
     sk::setLogToStderr(false);
     std::ifstream in(replay);
     std::stringstream script;
     script << in.rdbuf();
     const std::string stem = fs::path(replay).stem().string();
     const bool level = stem.rfind("level", 0) == 0;
-    const std::string played = withoutScreenshots(script.str());
+    const std::string played = runner::withoutScreenshots(script.str());
     std::ofstream(out + "/replay.txt") << (gl && level ? cutAt(played, kGlLevelSeconds) : played);
 
     runner::Options o;
@@ -123,6 +108,7 @@ int child(const std::string& replay, bool gl, const std::string& out) {
     using Clock = std::chrono::steady_clock;
     auto lastFrame = Clock::now();
     runner::RunHooks hooks;
+    hooks.framesPacedByDisplay = busy;
     hooks.afterFrame = [&](double seconds) {
         const sk::Scene* s = sk::Director::get().getRunningScene();
         const std::string now = s ? s->screenName() : "";
@@ -131,7 +117,7 @@ int child(const std::string& replay, bool gl, const std::string& out) {
         const bool end = s && holdsEndScreen(s, 3);
         if (end && !endScreen) changes.push_back({seconds, "end_screen"});
         endScreen = end;
-        if (game::PicturePreload::shared().running())
+        if (game::PicturePreload::shared().running() || sk::Director::get().isChangingScene())
             std::this_thread::sleep_until(lastFrame + std::chrono::microseconds(16667));
         lastFrame = Clock::now();
     };
@@ -156,24 +142,54 @@ void pinToOneCore() {
 
 struct Result {
     std::string label;
-    double worstMs;
+    double worstWallMs, worstCpuMs;
+};
+
+// The decode workers' priority (game/base/picture_preload.cpp), for the busy threads.
+constexpr int kWorkerNice = 10;
+
+// One spinning thread per core this process may use, at the workers' priority, until stopped.
+class BusyCores {
+public:
+    BusyCores() {
+        cpu_set_t set;
+        unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? (unsigned)CPU_COUNT(&set) : std::thread::hardware_concurrency();
+        for (unsigned i = 0; i < std::max(1u, cores); ++i)
+            threads_.emplace_back([this] {
+                setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+                volatile unsigned long long n = 0;
+                while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+            });
+    }
+    ~BusyCores() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+    size_t count() const { return threads_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
 };
 
 // Runs one replay in a child process; the worst frame of each of its screen changes.
-std::vector<Result> measure(const char* self, const fs::path& replay, bool gl) {
+std::vector<Result> measure(const char* self, const fs::path& replay, bool gl, bool busy) {
     char dir[] = "/tmp/sk-screen-changes-XXXXXX";
     if (!mkdtemp(dir)) return {};
+    const std::string mode = gl ? "gles2" : "null", way = busy ? "busy" : "quiet";
+    const std::string name = replay.stem().string() + " " + mode + (busy ? " busy" : "");
     const pid_t pid = fork();
     if (pid == 0) {
-        const std::string mode = gl ? "gles2" : "null";
-        execl(self, self, "--child", replay.c_str(), mode.c_str(), dir, static_cast<char*>(nullptr));
+        // Only what is safe between fork and exec in a process with threads.
+        if (!busy) pinToOneCore();
+        execl(self, self, "--child", replay.c_str(), mode.c_str(), way.c_str(), dir, static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     std::vector<Result> results;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "screen_changes: %s (%s) failed\n", replay.c_str(), gl ? "gles2" : "null");
+        std::fprintf(stderr, "screen_changes: %s failed\n", name.c_str());
     } else {
         std::vector<runner::FrameTime> frames;
         std::ifstream ft(std::string(dir) + "/frames.txt");
@@ -184,15 +200,18 @@ std::vector<Result> measure(const char* self, const fs::path& replay, bool gl) {
         std::ifstream list(std::string(dir) + "/changes.txt");
         Change c;
         while (list >> c.seconds >> c.label) {
-            double worst = 0, at = 0;
+            double wall = 0, cpu = 0, at = 0;
             for (const auto& f : frames)
-                if (f.seconds >= c.seconds - kBefore - 1e-6 && f.seconds <= c.seconds + kAfter + 1e-6 && f.wallMs > worst) {
-                    worst = f.wallMs;
-                    at = f.seconds;
+                if (f.seconds >= c.seconds - kBefore - 1e-6 && f.seconds <= c.seconds + kAfter + 1e-6) {
+                    if (f.wallMs > wall) {
+                        wall = f.wallMs;
+                        at = f.seconds;
+                    }
+                    cpu = std::max(cpu, f.cpuMs);
                 }
-            std::fprintf(stderr, "%s %s: %s at %.3f s, worst frame %.2f ms at %.3f s\n", replay.stem().c_str(),
-                         gl ? "gles2" : "null", c.label.c_str(), c.seconds, worst, at);
-            results.push_back({replay.stem().string() + "_" + c.label, worst});
+            std::fprintf(stderr, "%s: %s at %.3f s, worst frame %.2f ms at %.3f s, worst CPU %.2f ms\n", name.c_str(),
+                         c.label.c_str(), c.seconds, wall, at, cpu);
+            results.push_back({replay.stem().string() + "_" + c.label, wall, cpu});
         }
     }
     fs::remove_all(dir);
@@ -202,24 +221,38 @@ std::vector<Result> measure(const char* self, const fs::path& replay, bool gl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return child(argv[2], std::strcmp(argv[3], "gles2") == 0, argv[4]);
-    pinToOneCore();
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+        return child(argv[2], std::strcmp(argv[3], "gles2") == 0, std::strcmp(argv[4], "busy") == 0, argv[5]);
     std::vector<fs::path> replays;
     for (const auto& e : fs::directory_iterator(fs::path(SK_SOURCE_DIR) / "docs/replays"))
         if (e.path().extension() == ".replay") replays.push_back(e.path());
     std::sort(replays.begin(), replays.end());
-    // An argument picks one renderer ("null" or "gles2"); without one both run.
+    // An argument picks one way ("null", "gles2" or "busy"); without one all three run.
     const std::string only = argc > 1 ? argv[1] : "";
     for (bool gl : {false, true}) {
         if (!only.empty() && only != (gl ? "gles2" : "null")) continue;
         const std::string suffix = gl ? "_gles2" : "_null";
         double worst = 0;
         for (const auto& r : replays)
-            for (const auto& res : measure("/proc/self/exe", r, gl)) {
-                skbench::figure("screen_change_" + res.label + suffix, res.worstMs, "ms");
-                worst = std::max(worst, res.worstMs);
+            for (const auto& res : measure("/proc/self/exe", r, gl, false)) {
+                skbench::figure("screen_change_" + res.label + suffix, res.worstWallMs, "ms");
+                worst = std::max(worst, res.worstWallMs);
             }
         skbench::figure("screen_change_worst_frame" + suffix, worst, "ms");
+    }
+    if (only.empty() || only == "busy") {
+        double wall = 0, cpu = 0;
+        {
+            BusyCores busy;
+            std::fprintf(stderr, "screen_changes: %zu busy threads\n", busy.count());
+            for (const auto& r : replays)
+                for (const auto& res : measure("/proc/self/exe", r, false, true)) {
+                    wall = std::max(wall, res.worstWallMs);
+                    cpu = std::max(cpu, res.worstCpuMs);
+                }
+        }
+        skbench::figure("screen_change_worst_frame_wall_busy", wall, "ms");
+        skbench::figure("screen_change_worst_frame_cpu_busy", cpu, "ms");
     }
     return 0;
 }

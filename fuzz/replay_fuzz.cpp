@@ -2,7 +2,7 @@
 // events, or gives events that the player can hand over as promised: times finite, never
 // negative and in order; the one finger goes down, moves and comes up in that order (a drag's
 // last move never after its up), never down twice; and a bounded number of events per line.
-// fuzz-sources: hosts/desktop/replay.cpp
+// fuzz-sources: hosts/desktop/replay.cpp engine/core/files.cpp engine/core/folder_asset_source.cpp engine/core/log.cpp engine/core/trace.cpp
 #include "hosts/desktop/replay.h"
 
 #include <cmath>

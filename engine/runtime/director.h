@@ -64,6 +64,12 @@ public:
     void setAnimationInterval(double seconds) { interval_ = seconds > 0 ? seconds : 1.0 / 60; }
     double getAnimationInterval() const { return interval_; }
     void setClearColor(Color4F c) { clear_ = c; }
+    /// True when the host's frames come at a display's pace (a window, a phone, a paced run):
+    /// the game then lets a screen change wait for what it needs rather than stall a frame.
+    /// False (the default) for hosts that step a virtual clock (tests, replays): every change
+    /// happens on its frame, so a run repeats exactly.
+    void setFramesPacedByDisplay(bool on) { pacedByDisplay_ = on; }
+    bool framesPacedByDisplay() const { return pacedByDisplay_; }
 
     // --- scenes -----------------------------------------------------------------------------
     void runWithScene(RefPtr<Scene> scene);
@@ -124,7 +130,7 @@ private:
     bool hasPending_ = false;
     Size frame_{1024, 768}, design_{1024, 768};
     double interval_ = 1.0 / 60;
-    bool paused_ = false, drawing_ = true;
+    bool paused_ = false, drawing_ = true, pacedByDisplay_ = false;
     unsigned long long frames_ = 0;
     double time_ = 0;
     Color4F clear_{0, 0, 0, 1};

@@ -39,6 +39,9 @@ void SplashScreen::RunMyScene(float) {
     // Only the splash on stage hands over: one that a host or the runner is already replacing
     // (it is then the outgoing side of a transition) must not bring the title back.
     if (sk::Director::get().getRunningScene() != getParent()) return;
-    game::PicturePreload::shared().adopt();
-    game::replaceNow(Main_Screen::scene());
+    game::whenPicturesReady(this, [this] {
+        if (sk::Director::get().getRunningScene() != getParent()) return;  // replaced while it waited
+        game::PicturePreload::shared().adopt();
+        game::replaceNow(Main_Screen::scene());
+    });
 }

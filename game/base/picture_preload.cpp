@@ -184,10 +184,30 @@ void PicturePreload::start(std::vector<std::string> pictures) {
         std::reverse(order_.begin(), order_.end());  // taken from the back
         if (order_.empty()) return;
     }
+    wakeExecutor();
+}
+
+void PicturePreload::wakeExecutor() {
     if (!executor_)
         executor_ = kWorkerThreads ? makeThreadPoolExecutor(*this, std::clamp(usableCores() - 1, 1u, kMaxWorkers))
                                    : makeFrameBudgetExecutor(*this);
     executor_->wake();
+}
+
+void PicturePreload::add(const std::vector<std::string>& pictures) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bool added = false;
+        for (const auto& name : pictures) {
+            auto [it, fresh] = jobs_.try_emplace(name);
+            it->second.wanted = true;
+            if (!fresh) continue;
+            order_.insert(order_.begin(), name);  // taken from the back: after what waits already
+            added = true;
+        }
+        if (!added) return;
+    }
+    wakeExecutor();
 }
 
 std::optional<sk::Image> PicturePreload::decode(const std::string& name) {

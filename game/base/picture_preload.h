@@ -66,6 +66,8 @@ public:
     /// Starts decoding these asset names. Pictures of an earlier start that are not in the list
     /// are dropped (one being decoded finishes first); those in it are kept.
     void start(std::vector<std::string> pictures);
+    /// Starts decoding these too, keeping the batch as it is.
+    void add(const std::vector<std::string>& pictures);
     /// Returns once every picture of the batch is decoded (decoding the waiting ones here); they
     /// stay in the batch for the cache to take.
     void finish();
@@ -99,6 +101,7 @@ private:
         std::optional<sk::Image> image;
     };
     static std::optional<sk::Image> decode(const std::string& name);
+    void wakeExecutor();  // makes the executor on first use
     void finish(const std::string& name, std::optional<sk::Image> image);
 
     mutable std::mutex mutex_;

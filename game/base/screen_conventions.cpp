@@ -6,6 +6,7 @@
 #include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/base/globals.h"
+#include "game/base/picture_preload.h"
 
 using namespace sk::act;
 
@@ -96,6 +97,20 @@ void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration) {
 
 void replaceNow(sk::RefPtr<sk::Scene> scene) {
     if (scene) sk::Director::get().replaceScene(scene);
+}
+
+void whenPicturesReady(sk::Node* owner, std::function<void()> change) {
+    static const std::string kWait = "screen change waits for its pictures";
+    if (!owner || !sk::Director::get().framesPacedByDisplay() || !PicturePreload::shared().running()) {
+        change();
+        return;
+    }
+    owner->schedule(kWait, [owner, change = std::move(change)](float) {
+        if (PicturePreload::shared().running()) return;
+        auto run = change;  // unscheduling drops this callback, and with it `change`
+        owner->unschedule(kWait);
+        run();
+    });
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/touch.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -79,6 +80,14 @@ void queueIdleAnimations(sk::SkeletonNode* skeleton, int track, std::initializer
 void replaceWithFade(sk::RefPtr<sk::Scene> scene, float duration);
 /// Replaces the running scene with no transition.
 void replaceNow(sk::RefPtr<sk::Scene> scene);
+
+/// Runs `change` (a screen change: it builds what comes next and starts it) once the pictures
+/// being decoded ahead (PicturePreload) are ready, so building never waits for a worker. When
+/// the host's frames are paced by a display and they are not ready, `owner`'s screen goes on
+/// running and drawing, and `change` runs in the first frame that finds them ready (not at all
+/// if `owner` leaves the running scene first). On a virtual clock it runs at once, decoding
+/// what is left on the spot, so every change happens on its frame and a replay repeats exactly.
+void whenPicturesReady(sk::Node* owner, std::function<void()> change);
 
 /// The screen pattern's scene(): a new scene with one freshly created screen as its only child;
 /// null when the screen's set-up fails.

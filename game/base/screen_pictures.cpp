@@ -48,9 +48,9 @@ const std::array<std::vector<std::string>, 8> kLevels = {{
         "soundon_btn.png", "water_anim_1.png"
     },
     {
-        "Hand_indication copy.png", "Hand_indication.png", "Round_indication.png", "finger-back01.png",
-        "flowe02r.png", "flower-single.png", "home.png", "mapBird00.png", "mapBird01.png", "mapBird02.png",
-        "mapBird03.png", "mapBird04.png", "mapBird05.png", "mapBird06.png", "mapBird07.png",
+        "Hand_indication copy.png", "Hand_indication.png", "NEXT_btn.png", "Round_indication.png",
+        "finger-back01.png", "flowe02r.png", "flower-single.png", "home.png", "mapBird00.png",
+        "mapBird01.png", "mapBird02.png", "mapBird03.png", "mapBird04.png", "mapBird05.png", "mapBird06.png", "mapBird07.png",
         "mapBird08.png", "particle_star.png", "robot front_view_3.png", "view3_Door_open_close.png",
         "view3_building.png", "view3_cloud.png", "view3_dust-1-shadow.png", "view3_dust-1.png",
         "view3_dust-2-shadow.png", "view3_dust-2.png", "view3_dust-3-shadow.png", "view3_dust-3.png",
@@ -60,7 +60,7 @@ const std::array<std::vector<std::string>, 8> kLevels = {{
         "view3_lefthand-part02.png", "view3_lefthand-part03 copy.png", "view3_lefthand-part04.png",
         "view3_lefthand.png", "view3_rightfinger01.png", "view3_righthand-part01.png",
         "view3_righthand-part02.png", "view3_righthand-part04.png", "view3_righthand.png",
-        "view3_shadow.png", "view3_sky.png"
+        "view3_shadow.png", "view3_sky.png", "menu_btn.png", "micon_btn.png", "share_btn.png", "soundon_btn.png"
     },
     {
         "Arrow_Indication.png", "Hand_indication.png", "Lvl4_building.png", "Lvl4_front-bg.png",
@@ -115,6 +115,47 @@ const std::array<std::vector<std::string>, 8> kLevels = {{
     },
 }};
 
+// What a level reads after it is built: frames of its animations, lights and buttons that
+// switch on, every variation a child's choice can lead to (level 4's three trees). Index as above.
+const std::array<std::vector<std::string>, 8> kLevelsLater = {{
+    {},
+    {
+        "phase_1_Dust-1.png", "phase_1_Dust-2.png", "phase_1_Dust-3.png", "phase_1_Dust-4.png",
+        "phase_1_green_on.png", "phase_1_midel-part-animation_2.png", "phase_1_red_on.png"
+    },
+    {
+        "ph2_tree_2.png", "ph2_tree_3.png", "ph2_tree_4.png", "ph2_tree_5.png", "water_anim_2.png",
+        "water_anim_3.png", "water_anim_4.png", "water_anim_5.png", "water_anim_6.png", "water_anim_7.png",
+        "water_anim_8.png", "water_anim_9.png", "water_anim_10.png", "water_anim_11.png", "water_anim_12.png",
+        "water_anim_13.png", "water_anim_14.png", "water_anim_15.png", "water_anim_16.png", "water_anim_17.png",
+        "water_anim_18.png", "water_anim_19.png", "water_anim_20.png", "water_anim_21.png", "water_anim_22.png",
+        "water_anim_23.png", "water_anim_24.png", "water_anim_25.png", "water_anim_26.png", "water_anim_27.png",
+        "water_anim_28.png", "water_anim_29.png", "water_anim_30.png", "water_anim_31.png", "water_anim_32.png"
+    },
+    {"finger-back02.png"},
+    {
+        "View4_OnHand_Treee1.png", "View4_OnHand_Treee2.png", "View4_OnHand_Treee3.png", "View4_Tool1_dirty.png",
+        "View4_Tree1_Anim2.png", "View4_Tree1_Anim3.png", "View4_Tree1_Anim4.png", "View4_Tree1_Anim5.png",
+        "View4_Tree2_Anim1.png", "View4_Tree2_Anim2.png", "View4_Tree2_Anim3.png", "View4_Tree2_Anim4.png",
+        "View4_Tree2_Anim5.png", "View4_Tree3_Anim1.png", "View4_Tree3_Anim2.png", "View4_Tree3_Anim3.png",
+        "View4_Tree3_Anim4.png", "View4_Tree3_Anim5.png"
+    },
+    {"phase5_on.png"},
+    {
+        "phase5_on.png", "phase_6_shadow_1.png", "phase_6_shadow_2.png", "phase_6_shadow_3.png",
+        "phase_6_shadow_4.png", "phase_6_shadow_5.png", "phase_6_shadow_6.png", "phase_6_shadow_7.png",
+        "phase_6_shadow_8.png", "phase_6_shadow_9.png", "phase_6_shadow_10.png", "phase_6_shadow_11.png",
+        "phase_6_shadow_12.png"
+    },
+    {
+        "View7_Power_current_ON.png", "View7_Shockbtn_bord_btnON.png", "View7_Watertube_water2.png",
+        "View7_Watertube_water3.png", "View7_jurm_stoper_btn_ON.png", "View7_jurmanim_1.png",
+        "View7_jurmanim_2.png", "View7_jurmanim_3.png", "View7_jurmanim_4.png", "View7_jurmanim_5.png",
+        "View7_jurmanim_6.png", "View7_jurmanim_7.png", "View7_jurmanim_8.png",
+        "view7_tubwater_falldown_2.png", "view7_tubwater_falldown_3.png"
+    },
+}};
+
 const std::vector<std::string> kEndScreen = {
     "Level_Screen.png", "kali kali image.png", "last_dummyy.png", "particle_star.png"
 };
@@ -131,12 +172,21 @@ std::vector<std::string> levelScreenPictures() {
 }
 
 std::vector<std::string> levelPictures(int level) {
-    const bool known = level >= 1 && level < static_cast<int>(kLevels.size());
-    return with(known ? kLevels[static_cast<size_t>(level)] : std::vector<std::string>{}, {sk::TransitionMaskFade::kMaskPicture});
+    if (level < 1 || level >= static_cast<int>(kLevels.size())) return {sk::TransitionMaskFade::kMaskPicture};
+    auto list = kLevels[static_cast<size_t>(level)];
+    const auto& later = kLevelsLater[static_cast<size_t>(level)];
+    list.insert(list.end(), later.begin(), later.end());
+    return with(std::move(list), {sk::TransitionMaskFade::kMaskPicture});
+}
+
+std::vector<std::string> levelPicturesReadLater(int level) {
+    if (level < 1 || level >= static_cast<int>(kLevelsLater.size())) return {};
+    return kLevelsLater[static_cast<size_t>(level)];
 }
 
 std::vector<std::string> endScreenPictures() { return kEndScreen; }
 
-void preloadEndScreen() { PicturePreload::shared().start(endScreenPictures()); }
+// Added to the level's batch: what the level reads later may still be waiting to be taken.
+void preloadEndScreen() { PicturePreload::shared().add(endScreenPictures()); }
 
 }  // namespace game

@@ -8,15 +8,16 @@ namespace game {
 
 /// Stops all sound effects (the running voice line included).
 void stopSoundsForBackKey();
-/// Replaces the running scene by a new level screen with the 1 s fade.
-void fadeBackToLevelScreen();
+/// Replaces the running scene by a new level screen with the 1 s fade, once its pictures are
+/// decoded (the level goes on meanwhile where frames are paced by a display).
+void fadeBackToLevelScreen(sk::Node* level);
 
 template <class Level>
 void levelBackKey(Level* level, void (Level::*enableBackKey)(float), float again) {
     stopSoundsForBackKey();
     level->setKeypadEnabled(false);
     level->scheduleOnce(enableBackKey, again);
-    fadeBackToLevelScreen();
+    fadeBackToLevelScreen(level);
 }
 
 }  // namespace game

@@ -22,7 +22,7 @@ public:
     void onKeyBackClicked() override {
         stopSoundsForBackKey();
         this->gateKeyBack(keyBackAgain_);
-        fadeBackToLevelScreen();
+        fadeBackToLevelScreen(this);
     }
 
 protected:
@@ -51,12 +51,15 @@ protected:
         reportScreen(this, screenName);
         addPanelAndCelebration(overlayZ);
     }
-    /// The end screen over the level at z, kept in the level's global for it.
+    /// The end screen over the level at z, kept in the level's global for it, once its
+    /// pictures (decoded ahead since the level's end-screen timer started) are ready.
     void openEndScreen(sk::RefPtr<sk::Layer>& keep, int z) {
-        auto end = last_screen::create();
-        if (!end) return;
-        keep = end;
-        this->addChild(end.get(), z);
+        whenPicturesReady(this, [this, &keep, z] {
+            auto end = last_screen::create();
+            if (!end) return;
+            keep = end;
+            this->addChild(end.get(), z);
+        });
     }
 
     sk::RefPtr<SettingPanal> panel_;

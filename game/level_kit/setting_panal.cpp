@@ -5,7 +5,9 @@
 #include "engine/runtime/director.h"
 #include "engine/scene/render_canvas.h"
 #include "game/base/globals.h"
+#include "game/base/picture_preload.h"
 #include "game/base/screen_conventions.h"
+#include "game/base/screen_pictures.h"
 #include "game/level_kit/level_navigation.h"
 #include "game/platform/demo_class.h"
 
@@ -192,7 +194,8 @@ void SettingPanal::Menu() {
     menus_[HomeButton]->setEnabled(false);
     pop(MenuButton, 1.1f, 0.9f, 1.2f);
     state_ = 1;
-    game::replaceWithFade(game::levelScreenScene(), kLevelFade);
+    game::PicturePreload::shared().start(game::levelScreenPictures());
+    game::whenPicturesReady(this, [] { game::replaceWithFade(game::levelScreenScene(), kLevelFade); });
 }
 
 void SettingPanal::Prev() { changeLevel(-1, PrevButton); }
@@ -224,7 +227,8 @@ void SettingPanal::startLevelWhenReady(float) {
         return;
     }
     unschedule(&SettingPanal::startLevelWhenReady);
-    game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade);
+    game::PicturePreload::shared().start(game::levelPictures(WhichLevel));
+    game::whenPicturesReady(this, [] { game::replaceWithFade(game::levelScene(WhichLevel), kLevelFade); });
 }
 
 void SettingPanal::Sound() {

@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/particles/particle_system.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/transition_mask.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/base/globals.h"
 #include "game/base/picture_preload.h"
@@ -371,7 +372,7 @@ void Level_screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
         audio.playEffect(kButtonClick);
         unscheduleAllCallbacks();
         home_->runAction(seq(backIn(scaleTo(0, 0)), backOut(scaleTo(0.5f, m))));
-        replaceWithFade(Main_Screen::scene(), kTitleFade);
+        backToTitle();
     } else if (hit(robot_.get(), at) && robot_->getNumberOfRunningActions() == 1) {
         robot_->setAnimation(1, "dust_clean", false);
         robot_->runAction(delay(kRobotReactGuard));
@@ -406,7 +407,14 @@ void Level_screen::Redirect_Level(float) {
         return;
     }
     // The registry gives the placeholder for a level that is not built yet.
-    replaceWithFade(levelScene(WhichLevel), kLevelFade);
+    whenPicturesReady(this, [] { replaceWithFade(levelScene(WhichLevel), kLevelFade); });
+}
+
+void Level_screen::backToTitle() {
+    auto pictures = Main_Screen::pictures();
+    pictures.push_back(sk::TransitionMaskFade::kMaskPicture);
+    PicturePreload::shared().start(std::move(pictures));
+    whenPicturesReady(this, [] { replaceWithFade(Main_Screen::scene(), kTitleFade); });
 }
 
 void Level_screen::waitForLevelAssets(float) {
@@ -419,5 +427,5 @@ void Level_screen::waitForLevelAssets(float) {
 void Level_screen::onKeyBackClicked() {
     sk::Director::get().audio().stopAllEffects();
     gateKeyBack(kKeyBackAgain);
-    replaceWithFade(Main_Screen::scene(), kTitleFade);
+    backToTitle();
 }

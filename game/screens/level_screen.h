@@ -60,6 +60,8 @@ private:
     void buildRobot();
     void buildControls();
     void leave();
+    /// Home and the back key: the title, with the fade, once its pictures are decoded.
+    void backToTitle();
     void go(const char* plist, sk::Vec2 at, float scale);
     void pickSite(int level, sk::Node* site, float pulseTime, sk::Vec2 burstAt, float burstScale);
 

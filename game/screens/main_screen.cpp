@@ -86,7 +86,7 @@ sk::RefPtr<sk::Sequence> swayOf(int i) {
 std::vector<std::string> Main_Screen::pictures() {
     std::vector<std::string> names{kBackdropPicture, kTitlePicture,     kPlayPicture,  kMusicPicture,
                                    kVoiceOnPicture,  "main_plants.png", "main_tree.png", "main_grass1.png",
-                                   "main_grass.png"};
+                                   "main_grass.png", "particle_drop.png", "particle_note.png", "particle_star.png"};
     for (const char* atlas : {"panda.atlas", "Bird.atlas"}) {
         auto text = sk::files::readAssetText(atlas);
         if (!text) continue;
@@ -393,8 +393,10 @@ void Main_Screen::onTouchesBegan(const std::vector<sk::Touch>& touches) {
 }
 
 void Main_Screen::ReplaceScene(float) {
-    sk::Director::get().textureCache().removeAll();
-    replaceWithFade(Level_screen::scene(), kLevelScreenFade);
+    whenPicturesReady(this, [] {
+        sk::Director::get().textureCache().removeAll();
+        replaceWithFade(Level_screen::scene(), kLevelScreenFade);
+    });
 }
 
 void Main_Screen::onKeyBackClicked() { demoClass::callActivity("getInstance"); }

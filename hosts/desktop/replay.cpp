@@ -5,11 +5,35 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 
 namespace runner {
+
+std::string withoutScreenshots(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    double last = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::istringstream words(line.substr(start));
+        std::string when, command;
+        words >> when >> command;
+        const bool relative = when[0] == '+';
+        const double t = (relative ? last : 0) + std::strtod(when.c_str() + (relative ? 1 : 0), nullptr);
+        last = t;
+        if (command == "screenshot") continue;
+        std::string rest;
+        std::getline(words, rest);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.9f", t);
+        out << stamp << ' ' << command << rest << '\n';
+    }
+    return out.str();
+}
 
 bool ReplayScript::hasQuit() const {
     return std::any_of(events.begin(), events.end(),

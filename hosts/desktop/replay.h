@@ -32,6 +32,10 @@ bool parseReplay(const std::string& text, ReplayScript& out, std::string& error)
 /// Reads and parses a file ("cannot read FILE" when it cannot be read).
 bool loadReplay(const std::string& path, ReplayScript& out, std::string& error);
 
+/// The script's text without its screenshot lines, every time made absolute so that leaving a
+/// line out moves no other line (the null renderer takes no screenshots).
+std::string withoutScreenshots(const std::string& script);
+
 /// Hands the events of a script out as the clock passes them.
 class ReplayPlayer {
 public:

@@ -24,20 +24,25 @@
 namespace gametest {
 namespace {
 
-class ScreenPictures : public GameTest {
-protected:
-    // The picture files now in the texture cache (particle textures embedded in their plists
-    // are not files and decode with the plist).
-    static std::set<std::string> cachedPictureFiles() {
-        std::set<std::string> out;
-        auto& cache = sk::Director::get().textureCache();
-        for (const auto& e : std::filesystem::directory_iterator(SK_RESOURCES)) {
-            const std::string name = e.path().filename().string();
-            if (e.path().extension() == ".png" && cache.contains(name)) out.insert(name);
-        }
-        return out;
+// Stands between the texture cache and the preload and notes every picture file the cache
+// reads (a build that clears the cache half-way, as level 3's does, is seen whole).
+class PictureReads : public sk::PreloadedPictures {
+public:
+    PictureReads() { sk::Director::get().textureCache().setPreloaded(this); }
+    ~PictureReads() override { sk::Director::get().textureCache().setPreloaded(&game::PicturePreload::shared()); }
+    std::optional<sk::Image> take(const std::string& name) override {
+        if (sk::files::assetExists(name)) names.insert(name);
+        return game::PicturePreload::shared().take(name);
     }
+    std::set<std::string> names;
 };
+
+class ScreenPictures : public GameTest {};
+
+std::vector<std::string> with(std::vector<std::string> list, const std::string& more) {
+    list.push_back(more);
+    return list;
+}
 
 TEST_F(ScreenPictures, EachListHoldsWhatTheScreensBuildReads) {
     launch();
@@ -54,7 +59,7 @@ TEST_F(ScreenPictures, EachListHoldsWhatTheScreensBuildReads) {
                         sk::Director::get().replaceScene(game::levelScene(n));
                     },
                     game::levelPictures(n),
-                    {sk::TransitionMaskFade::kMaskPicture}};
+                    with(game::levelPicturesReadLater(n), sk::TransitionMaskFade::kMaskPicture)};
     };
     std::vector<Case> cases = {
         {"level screen", [] { sk::Director::get().replaceScene(Level_screen::scene()); }, game::levelScreenPictures(),
@@ -74,11 +79,12 @@ TEST_F(ScreenPictures, EachListHoldsWhatTheScreensBuildReads) {
         // texture cache's sight (wasm runs a program's tests in one process).
         sk::clearSkeletonCache();
         sk::Director::get().textureCache().removeAll();
+        PictureReads reads;
         c.build();
         h->advance(1.5f);
         std::set<std::string> expected(c.list.begin(), c.list.end());
         for (const auto& e : c.extras) expected.erase(e);
-        EXPECT_EQ(cachedPictureFiles(), expected) << c.screen;
+        EXPECT_EQ(reads.names, expected) << c.screen;
         for (const auto& name : c.list) EXPECT_TRUE(sk::files::assetExists(name)) << c.screen << ": " << name;
     }
 }

@@ -134,7 +134,10 @@ bool HeadlessGL::makeCurrent() {
     return true;
 }
 
-void HeadlessGL::endFrame() { glFlush(); }
+// Until the frame is rasterised: a headless frame has no swap to hold the engine back, so
+// without this it runs dozens of frames ahead of the rasteriser and then blocks for seconds in
+// whichever GL call finds the queue full.
+void HeadlessGL::endFrame() { glFinish(); }
 
 const char* HeadlessGL::rendererName() const {
     const GLubyte* s = glGetString(GL_RENDERER);

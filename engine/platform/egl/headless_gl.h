@@ -23,8 +23,9 @@ public:
     unsigned framebuffer() const { return fbo_; }
     /// Makes this context current again and binds its framebuffer.
     bool makeCurrent();
-    /// Ends a frame: nothing presents a headless frame, so without this the driver queues frame
-    /// after frame and holds the memory of each (hundreds of MB a minute at 1024 x 768).
+    /// Ends a frame: returns once everything drawn so far is rasterised, as a swap paces a
+    /// window. Nothing presents a headless frame, so without this the driver queues frame after
+    /// frame and holds the memory of each (hundreds of MB a minute at 1024 x 768).
     void endFrame();
     /// Renderer string of the driver ("llvmpipe (LLVM ...)").
     const char* rendererName() const;

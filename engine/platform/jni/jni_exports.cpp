@@ -50,8 +50,13 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     guarded("load", [&] {
         sk::jni::installTraceFileFromEnvironment();
         // A test host asks for the runner's --seed and --level this way.
-        if (const char* seed = std::getenv("SK_SEED"); seed && *seed) sk::seedRandom(std::strtoull(seed, nullptr, 10));
+        const char* seed = std::getenv("SK_SEED");
+        if (seed && *seed) sk::seedRandom(std::strtoull(seed, nullptr, 10));
         if (const char* level = std::getenv("SK_LEVEL"); level && *level) gStartLevel = std::atoi(level);
+        // A phone's frames are paced by its display; a test host (one that asks for a trace or
+        // a seed) steps a virtual clock and expects every screen change on its frame.
+        const char* traced = std::getenv("SK_TRACE_FILE");
+        sk::Director::get().setFramesPacedByDisplay(!(seed && *seed) && !(traced && *traced));
         sk::jni::setVM(vm, "com/hollowmint/stagekit/jni/AndroidJNI");
         sk::jni::installHostLogSink();
         sk::host::setCurrentHost(&gHost);
