@@ -21,6 +21,8 @@ const char* usage() {
            "  --mute                    no sound device; sounds are still requested and traced\n"
            "  --headless                no window even where there is a display\n"
            "  --null-renderer           draw nothing (logic only); screenshots are refused\n"
+           "  --skip-screenshots        a replay's screenshot lines are skipped, each with a log line, so\n"
+           "                            --null-renderer plays any replay\n"
            "  --paced                   run on the wall clock, one frame per 1/60 s, as a window does (headless too)\n"
            "  --demo                    the engine's demo scene instead of the game\n"
            "  --assets DIR|ZIP          assets from a folder (default resources/) or a zip from scripts/pack\n"
@@ -74,6 +76,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.demo = true;
         } else if (a == "--null-renderer") {
             o.nullRenderer = true;
+        } else if (a == "--skip-screenshots") {
+            o.skipScreenshots = true;
         } else if (a == "--paced") {
             o.paced = true;
         } else if (a == "--level") {

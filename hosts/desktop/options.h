@@ -15,7 +15,8 @@ struct Options {
     double at = 3.0;
     std::string replay, trace, frameTimes, assetLog;
     std::optional<uint64_t> seed;
-    bool mute = false, headless = false, nullRenderer = false, demo = false, paced = false, help = false;
+    bool mute = false, headless = false, nullRenderer = false, skipScreenshots = false, demo = false, paced = false,
+         help = false;
     std::string assets, data;
 };
 

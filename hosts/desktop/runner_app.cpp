@@ -8,16 +8,15 @@
 #include "hosts/desktop/scratch_folder.h"
 #include "hosts/desktop/sound_device.h"
 #include "hosts/desktop/trace_file.h"
+#include "hosts/desktop/window_system.h"
 
 #include "engine/audio/recording/recording_audio.h"
-#include "engine/audio/sdl/sdl_mixer_audio.h"
 #include "engine/core/files.h"
 #include "engine/core/zip_asset_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/platform/desktop/desktop_host.h"
-#include "engine/platform/desktop/sdl_window.h"
 #include "engine/platform/egl/headless_gl.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/platform/host/host_trace.h"
@@ -30,8 +29,6 @@
 #ifdef SK_RUNNER_HAS_LEVELS
 #include "game/app/level_registry.h"
 #endif
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,14 +56,14 @@ void fail(const std::string& message) { std::fprintf(stderr, "bramblewick: %s\n"
 
 bool wantsPictures(const Options& o, const std::optional<ReplayPlayer>& replay) {
     if (!o.screenshot.empty()) return true;
-    if (!replay) return false;
+    if (!replay || o.skipScreenshots) return false;
     const auto& ev = replay->script().events;
     return std::any_of(ev.begin(), ev.end(), [](const ReplayEvent& e) { return e.kind == ReplayEvent::Screenshot; });
 }
 
 // Where frames go: a window, a headless GL context, or nowhere.
 struct Output {
-    std::unique_ptr<sk::desktop::DesktopWindow> window;
+    std::unique_ptr<RunnerWindow> window;
     std::unique_ptr<sk::HeadlessGL> gl;
     std::unique_ptr<sk::Renderer> renderer;
     std::string mode;  // "window" or "headless"
@@ -81,7 +78,7 @@ Output openOutput(const Options& o) {
     }
     if (!headless) {
         std::string error;
-        out.window = sk::desktop::DesktopWindow::create("Bramblewick", o.width, o.height, error);
+        out.window = openWindow("Bramblewick", o.width, o.height, error);
         if (out.window) {
             out.renderer = sk::Gles2Renderer::create();
             if (!out.renderer) {
@@ -156,7 +153,7 @@ void Runner::start() {
     std::unique_ptr<sk::AudioEngine> audio;
     if (!o_.mute && out_.mode == "window") {
         std::string why = whyNoSoundDevice();
-        if (why.empty()) audio = sk::SdlMixerAudio::create();
+        if (why.empty()) audio = openSoundDevice();
         if (!audio)
             sk::log("[runner] no audio device%s: sounds are requested and traced but not heard",
                     why.empty() ? "" : (" (" + why + ")").c_str());
@@ -256,6 +253,10 @@ void Runner::handleReplay(const ReplayEvent& e) {
     case ReplayEvent::Foreground: background(false); break;
     case ReplayEvent::Host: deliverHostCallback(e.name, e.arg); break;
     case ReplayEvent::Screenshot:
+        if (o_.skipScreenshots) {
+            sk::log("[runner] screenshot %s skipped (--skip-screenshots)", e.name.c_str());
+            break;
+        }
         if (!screenshot(e.name)) exit_ = 1;
         break;
     case ReplayEvent::Resize:
@@ -311,7 +312,7 @@ void Runner::shutdown() {
     sk::host::setCurrentHost(nullptr);
     out_.window.reset();
     out_.gl.reset();
-    if (SDL_WasInit(0)) SDL_Quit();
+    closeWindowSystem();
 }
 
 int Runner::run() {

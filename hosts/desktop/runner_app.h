@@ -1,7 +1,7 @@
 // The desktop runner: starts the game as the phone's host would (renderer initialisation with
 // the surface size, then one frame per director interval), in an SDL2 window with an OpenGL ES
 // 2 context where there is a display and headless (EGL surfaceless GL, or the null renderer when
-// no GL can be had) where there is none. It maps the mouse and keys to touches and the back
+// no GL can be had) where there is none or the build has no SDL2 (window_system.h). It maps the mouse and keys to touches and the back
 // key, window minimise and focus to background and foreground, plays replay scripts, takes
 // screenshots, writes the trace file, shows the game's message boxes as notices over the game
 // and the F3 stats overlay.

@@ -59,6 +59,14 @@ EM_JS(void, sk_web_scene, (const char* name), {
     if (Module.onScene) Module.onScene(UTF8ToString(name));
 });
 
+// A hidden page makes no sound at all: the game pauses its sounds, and the AudioContext itself
+// stops (its clock too) until the page is shown again.
+EM_JS(void, sk_web_audio_context_running, (int running), {
+    var ctx = Module.skAudioContext;
+    if (!ctx || ctx.state === "closed") return;
+    (running ? ctx.resume() : ctx.suspend()).catch(function(e) { console.warn("[audio] " + e); });
+});
+
 class Host {
 public:
     explicit Host(Options o) : o_(std::move(o)) {}
@@ -70,6 +78,7 @@ private:
     void step(double seconds);
     bool openContext();
     void fitCanvas();
+    void refit();
     void touch(sk::TouchPhase phase, sk::Vec2 view);
     void pointer(sk::TouchPhase phase, double clientX, double clientY);
     void background(bool on);
@@ -77,10 +86,13 @@ private:
     bool screenshot(const std::string& path);
     void stop(int code);
     void installCallbacks();
+    void installCanvasCallbacks();
+    void restoreContext();
 
     Options o_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     int width_ = 0, height_ = 0;
+    double pixelRatio_ = 0;
     sk::desktop::DesktopHost host_;
     runner::MessageOverlay messages_;
     std::optional<runner::ReplayPlayer> replay_;
@@ -93,7 +105,7 @@ private:
 void Host::fitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    double ratio = emscripten_get_device_pixel_ratio();
+    double ratio = pixelRatio_ = emscripten_get_device_pixel_ratio();
     // Never below 1 x 1, as a desktop window dragged down to nothing.
     int w = std::max(1, (int)std::lround(cssW * ratio)), h = std::max(1, (int)std::lround(cssH * ratio));
     if (w == width_ && h == height_) return;
@@ -149,28 +161,28 @@ void Host::background(bool on) {
     }
     inBackground_ = on;
     sk::host::traceBackground(on);
-    on ? game::enteredBackground() : game::willEnterForeground();
+    if (on) {
+        game::enteredBackground();
+        sk_web_audio_context_running(0);
+    } else {
+        sk_web_audio_context_running(1);
+        game::willEnterForeground();
+    }
 }
 
-void Host::installCallbacks() {
+void Host::refit() {
+    fitCanvas();
+    game::surfaceChanged(width_, height_);
+}
+
+// The canvas's own handlers: a press on it, touches, and its WebGL context's loss and return.
+// Destroying a WebGL context drops every handler on its canvas, so a restore sets them again.
+void Host::installCanvasCallbacks() {
     auto* self = this;
     emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, [](int, const EmscriptenMouseEvent* e, void* u) -> EM_BOOL {
         if (e->button != 0) return EM_FALSE;
         static_cast<Host*>(u)->pointer(sk::TouchPhase::Began, e->clientX, e->clientY);
         return EM_TRUE;
-    });
-    // Moves and the release count wherever the mouse is, so a drag may leave the canvas.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE,
-                                      [](int, const EmscriptenMouseEvent* e, void* u) -> EM_BOOL {
-        auto* h = static_cast<Host*>(u);
-        if (h->touchDown_) h->pointer(sk::TouchPhase::Moved, e->clientX, e->clientY);
-        return EM_FALSE;
-    });
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE,
-                                    [](int, const EmscriptenMouseEvent* e, void* u) -> EM_BOOL {
-        if (e->button != 0) return EM_FALSE;
-        static_cast<Host*>(u)->pointer(sk::TouchPhase::Ended, e->clientX, e->clientY);
-        return EM_FALSE;
     });
     // Touch: the first finger down is the game's one finger; the others are ignored.
     auto onTouch = [](int type, const EmscriptenTouchEvent* e, void* u) -> EM_BOOL {
@@ -199,6 +211,34 @@ void Host::installCallbacks() {
     emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, onTouch);
 
+    emscripten_set_webglcontextlost_callback(kCanvas, self, EM_TRUE, [](int, const void*, void* u) -> EM_BOOL {
+        sk::log("[web] the WebGL context was lost; frames wait for it to come back");
+        static_cast<Host*>(u)->contextLost_ = true;
+        return EM_TRUE;  // lets the browser restore it
+    });
+    emscripten_set_webglcontextrestored_callback(kCanvas, self, EM_TRUE, [](int, const void*, void* u) -> EM_BOOL {
+        static_cast<Host*>(u)->restoreContext();
+        return EM_TRUE;
+    });
+}
+
+// The window's handlers, set once: moves and releases, keys, visibility and resizes.
+void Host::installCallbacks() {
+    auto* self = this;
+    installCanvasCallbacks();
+    // Moves and the release count wherever the mouse is, so a drag may leave the canvas.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE,
+                                      [](int, const EmscriptenMouseEvent* e, void* u) -> EM_BOOL {
+        auto* h = static_cast<Host*>(u);
+        if (h->touchDown_) h->pointer(sk::TouchPhase::Moved, e->clientX, e->clientY);
+        return EM_FALSE;
+    });
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE,
+                                    [](int, const EmscriptenMouseEvent* e, void* u) -> EM_BOOL {
+        if (e->button != 0) return EM_FALSE;
+        static_cast<Host*>(u)->pointer(sk::TouchPhase::Ended, e->clientX, e->clientY);
+        return EM_FALSE;
+    });
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE,
                                     [](int, const EmscriptenKeyboardEvent* e, void*) -> EM_BOOL {
         std::string key = e->key;
@@ -214,27 +254,20 @@ void Host::installCallbacks() {
         return EM_FALSE;
     });
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, [](int, const EmscriptenUiEvent*, void* u) -> EM_BOOL {
-        auto* h = static_cast<Host*>(u);
-        h->fitCanvas();
-        game::surfaceChanged(h->width_, h->height_);
+        static_cast<Host*>(u)->refit();
         return EM_FALSE;
     });
-    emscripten_set_webglcontextlost_callback(kCanvas, self, EM_TRUE, [](int, const void*, void* u) -> EM_BOOL {
-        sk::log("[web] the WebGL context was lost; frames wait for it to come back");
-        static_cast<Host*>(u)->contextLost_ = true;
-        return EM_TRUE;  // lets the browser restore it
-    });
-    emscripten_set_webglcontextrestored_callback(kCanvas, self, EM_TRUE, [](int, const void*, void* u) -> EM_BOOL {
-        auto* h = static_cast<Host*>(u);
-        // Every GL object of the old context is gone: a new context, then the same renderer
-        // re-initialisation a phone's host calls after its GL surface is made again.
-        emscripten_webgl_destroy_context(h->context_);
-        if (!h->openContext()) return EM_TRUE;
-        h->contextLost_ = false;
-        sk::log("[web] the WebGL context is back");
-        game::rendererInit(h->width_, h->height_);
-        return EM_TRUE;
-    });
+}
+
+void Host::restoreContext() {
+    // Every GL object of the old context is gone: a new context, then the same renderer
+    // re-initialisation a phone's host calls after its GL surface is made again.
+    emscripten_webgl_destroy_context(context_);
+    installCanvasCallbacks();
+    if (!openContext()) return;
+    contextLost_ = false;
+    sk::log("[web] the WebGL context is back");
+    game::rendererInit(width_, height_);
 }
 
 bool Host::start() {
@@ -319,6 +352,10 @@ bool Host::frame(double nowMs) {
         lastMs_ = nowMs;
         return true;
     }
+    // A new device pixel ratio with the window's size kept (a zoom, a move to another screen)
+    // sends no resize, and its media query's change is not always delivered either: each frame
+    // looks at the ratio.
+    if (emscripten_get_device_pixel_ratio() != pixelRatio_) refit();
     double interval = sk::Director::get().getAnimationInterval();
     if (replay_) {
         // Fixed steps, so the replay repeats exactly; a finished script without quit stops here.

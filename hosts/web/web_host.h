@@ -1,11 +1,11 @@
 // The browser host: starts the game as the phone's host does (renderer initialisation with the
 // canvas's pixel size, then one frame per animation frame) on a WebGL 1 context, and maps the
 // page's events onto the game's entry points: mouse and touch as one finger, Escape and Backspace
-// as the back key, page visibility as background and foreground, window resizes and device pixel
-// ratio as surface changes, and a lost WebGL context, once restored, through the same renderer
-// re-initialisation as a phone's new GL context. Host requests are answered the way the desktop
-// runner answers them (log lines, the share sheet done on the next frame); message boxes show as
-// notices over the game.
+// as the back key, page visibility as background and foreground (the AudioContext suspended while
+// hidden), window resizes and device pixel ratio changes as surface changes, and a lost WebGL
+// context, once restored, through the same renderer re-initialisation as a phone's new GL
+// context. Host requests are answered the way the desktop runner answers them (log lines, the
+// share sheet done on the next frame); message boxes show as notices over the game.
 //
 // For tests and benchmarks the page can hand it a replay script: then every frame advances the
 // game clock by exactly one director interval (several per animation frame if asked), the

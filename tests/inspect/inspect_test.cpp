@@ -34,7 +34,7 @@ ToolRun inspect(const std::vector<std::string>& files) {
 #else
     auto dir = std::filesystem::temp_directory_path() / ("inspect_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string cmd = std::string("'") + SK_INSPECT_BIN + "'";
+    std::string cmd = std::string(SK_EMULATOR) + "'" + SK_INSPECT_BIN + "'";
     // Fixture names ("inspect/robot.json") are found in the fixtures folder; options and
     // absolute paths pass as they are.
     for (auto& f : files)

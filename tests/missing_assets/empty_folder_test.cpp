@@ -39,6 +39,7 @@ TEST_P(EmptyAssetFolder, TheLevelsReplayPlaysToItsEnd) {
     const int level = GetParam();
     monkey::Run run;
     run.runner = BRAMBLEWICK_EXE;
+    run.emulator = SK_EMULATOR;
     run.workDir = workDir("level" + std::to_string(level));
     run.assets = run.workDir + "/assets";
     run.screen = level;
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, EmptyAssetFolder, ::testing::Range(1, 8),
 TEST(EmptyAssetFolderTitle, PlayAndASiteStillLeadToTheLevel) {
     monkey::Run run;
     run.runner = BRAMBLEWICK_EXE;
+    run.emulator = SK_EMULATOR;
     run.workDir = workDir("title");
     run.assets = run.workDir + "/assets";
     run.script = "3 tap 845 673\n7 tap 197 116\n10 back\n12 quit\n";

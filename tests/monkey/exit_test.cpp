@@ -38,6 +38,7 @@ std::string runner() {
 monkey::Run runFor(const std::string& name, int screen, const std::string& script) {
     monkey::Run run;
     run.runner = runner();
+    if (run.runner == BRAMBLEWICK_EXE) run.emulator = SK_EMULATOR;  // this build's, perhaps for another CPU
     run.workDir = std::string(SK_BINARY_DIR) + "/exits/" + name;
     std::filesystem::remove_all(run.workDir);
     run.screen = screen;

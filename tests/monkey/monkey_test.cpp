@@ -54,6 +54,7 @@ TEST_P(Monkey, RandomInputLeavesNoImpossibleState) {
         o.maxSeconds = p.seconds;
         monkey::Run run;
         run.runner = BRAMBLEWICK_EXE;
+        run.emulator = SK_EMULATOR;
         run.workDir = std::string(SK_BINARY_DIR) + "/monkey/" + (screen ? "level" + std::to_string(screen) : "title") +
                       "_" + monkey::paceName(p.pace);
         std::filesystem::remove_all(run.workDir);

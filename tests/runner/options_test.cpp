@@ -10,7 +10,7 @@ TEST(Options, ParsesEveryFlag) {
     std::string error;
     ASSERT_TRUE(runner::parseOptions({"--level", "3", "--size", "1280x800", "--screenshot", "a.png", "--at", "2.5",
                                       "--replay", "r.txt", "--trace", "t.txt", "--seed", "42", "--mute", "--headless",
-                                      "--demo", "--paced", "--assets", "/a", "--data", "/d"},
+                                      "--skip-screenshots", "--demo", "--paced", "--assets", "/a", "--data", "/d"},
                                      o, error))
         << error;
     EXPECT_EQ(o.level, 3);
@@ -22,7 +22,7 @@ TEST(Options, ParsesEveryFlag) {
     EXPECT_EQ(o.trace, "t.txt");
     ASSERT_TRUE(o.seed.has_value());
     EXPECT_EQ(*o.seed, 42u);
-    EXPECT_TRUE(o.mute && o.headless && o.demo && o.paced);
+    EXPECT_TRUE(o.mute && o.headless && o.skipScreenshots && o.demo && o.paced);
     EXPECT_FALSE(o.nullRenderer);
     EXPECT_EQ(o.assets, "/a");
     EXPECT_EQ(o.data, "/d");

@@ -103,7 +103,7 @@ protected:
     int run(const std::string& args, const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY",
             const std::string& wrapper = "", const std::string& data = "data") {
         // An empty `data` gives no --data at all.
-        std::string cmd = "cd '" + dir_.string() + "' && " + env + " timeout 120 " + wrapper + " '" BRAMBLEWICK_EXE "' " +
+        std::string cmd = "cd '" + dir_.string() + "' && " + env + " timeout 120 " + wrapper + " " SK_EMULATOR "'" BRAMBLEWICK_EXE "' " +
                           args + (data.empty() ? "" : " --data '" + (dir_ / data).string() + "'") + " > out.txt 2>&1";
         int status = std::system(cmd.c_str());
         output_ = slurp(dir_ / "out.txt");
@@ -120,7 +120,7 @@ protected:
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             setenv("ASAN_OPTIONS", "quarantine_size_mb=4:detect_leaks=0", 1);
-            const std::string cmd = std::string("exec '" BRAMBLEWICK_EXE "' ") + args + " > out.txt 2>&1";
+            const std::string cmd = std::string("exec " SK_EMULATOR "'" BRAMBLEWICK_EXE "' ") + args + " > out.txt 2>&1";
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -393,12 +393,12 @@ TEST_F(RunnerProcess, LevelReplaysFromThePackagedZipTraceLikeTheFolder) {
     ASSERT_EQ(std::system(("'" SK_SOURCE_DIR "/scripts/pack' '" + zip + "' > /dev/null").c_str()), 0);
     for (int level = 1; level <= 7; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        // The level's replay without its screenshots, so the null renderer can play it.
-        std::string script;
-        for (const auto& l : lines(slurp(SK_SOURCE_DIR "/docs/replays/level" + std::to_string(level) + ".replay")))
-            if (l.find("screenshot") == std::string::npos) script += l + "\n";
-        write("level.replay", script);
-        const std::string args = "--null-renderer --level " + std::to_string(level) + " --seed 1 --replay level.replay --trace ";
+        // The level's replay as it is: the null renderer skips its screenshots, one log line each.
+        const std::string replay = SK_SOURCE_DIR "/docs/replays/level" + std::to_string(level) + ".replay";
+        size_t shots = 0;
+        for (const auto& l : lines(slurp(replay))) shots += l.find(" screenshot ") != std::string::npos;
+        const std::string args = "--null-renderer --skip-screenshots --level " + std::to_string(level) +
+                                 " --seed 1 --replay '" + replay + "' --trace ";
         const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY";
         ASSERT_EQ(run(args + "folder.txt --asset-log reads.txt", env, "", "data-folder-" + std::to_string(level)), 0)
             << output_;
@@ -406,6 +406,11 @@ TEST_F(RunnerProcess, LevelReplaysFromThePackagedZipTraceLikeTheFolder) {
         const std::string folder = slurp(dir_ / "folder.txt");
         EXPECT_GT(lines(folder).size(), 20u);
         EXPECT_EQ(folder.find("missing asset"), std::string::npos);
+        size_t skipped = 0;
+        for (const auto& l : lines(folder)) skipped += l.find("skipped (--skip-screenshots)") != std::string::npos;
+        EXPECT_GT(shots, 0u);
+        EXPECT_EQ(skipped, shots);
+        EXPECT_EQ(folder.find(" screenshot file="), std::string::npos);
         EXPECT_EQ(slurp(dir_ / "zip.txt"), folder);
         static const char* classes[] = {"", "phase_1", "phase_2", "View_3", "New_Plant_View", "phase_5", "phase_6",
                                         "Level7_Dirtcleaning"};

@@ -18,7 +18,7 @@ function findChromium() {
   return null;
 }
 
-async function launch({ width = 1024, height = 768, userDataDir } = {}) {
+async function launch({ width = 1024, height = 768, userDataDir, extraArgs = [] } = {}) {
   const executablePath = findChromium();
   if (!executablePath) throw new Error("no chromium on PATH (scripts/setup --web installs it)");
   const args = [
@@ -30,6 +30,7 @@ async function launch({ width = 1024, height = 768, userDataDir } = {}) {
   ];
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  args.push(...extraArgs);
   const ownDir = !userDataDir;
   const dataDir = userDataDir || fs.mkdtempSync(path.join(os.tmpdir(), "sk-chromium-"));
   const browser = await puppeteer.launch({ executablePath, args, userDataDir: dataDir, headless: true,
@@ -45,15 +46,17 @@ async function launch({ width = 1024, height = 768, userDataDir } = {}) {
 
 // Opens the page in a browser context of its own (its own IndexedDB, so every game starts with
 // an empty store, as the desktop runs do with a new data folder) and waits until its start
-// button shows; returns the page and its console lines.
-async function openGame(browser, url, viewport) {
+// button shows; returns the page and its console lines. `prepare(page)` runs before the page
+// is loaded.
+async function openGame(browser, url, viewport, prepare) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   if (viewport) await page.setViewport({ deviceScaleFactor: 1, ...viewport });
+  if (prepare) await prepare(page);
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push({ type: m.type(), text: m.text() }));
   page.on("pageerror", (e) => consoleLines.push({ type: "pageerror", text: String(e) }));
-  page.on("requestfailed", (r) => consoleLines.push({ type: "requestfailed", text: r.url() }));
+  page.on("requestfailed", (r) => consoleLines.push({ type: "requestfailed", text: `${r.url()}: ${(r.failure() || {}).errorText}` }));
   await page.goto(url, { waitUntil: "load" });
   await page.waitForSelector("#start", { visible: true, timeout: 60000 });
   return { page, consoleLines };

@@ -56,7 +56,7 @@ RunResult play(const Run& run, const LevelSounds& levelSounds) {
     std::ofstream(script, std::ios::binary) << run.script;
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ";
     if (run.timeoutSeconds > 0) cmd += "timeout -k 5 " + std::to_string(run.timeoutSeconds) + " ";
-    cmd += quoted(run.runner) + " --headless" + (run.draw ? "" : " --null-renderer") + " --mute --seed " + std::to_string(run.seed) +
+    cmd += run.emulator + quoted(run.runner) + " --headless" + (run.draw ? "" : " --null-renderer") + " --mute --seed " + std::to_string(run.seed) +
                       " --data " + quoted(run.workDir + "/data") + " --replay " + quoted(script) +
                       " --trace " + quoted(trace);
     if (run.screen > 0) cmd += " --level " + std::to_string(run.screen);

@@ -11,6 +11,7 @@ namespace monkey {
 /// Where a run starts: 0 the title screen (the launch), 1 to 7 that level (--level N).
 struct Run {
     std::string runner;   ///< the bramblewick program
+    std::string emulator; ///< shell words put before it (a cross build's emulator), or empty
     std::string workDir;  ///< a folder of its own for script, trace and data
     int screen = 0;
     unsigned seed = 1;

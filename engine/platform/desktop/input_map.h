@@ -5,19 +5,14 @@
 // focus brings it back. It also reports resizes, F3 (the stats overlay) and the request to quit.
 // Background and foreground are reported once per change, never twice in a row.
 #pragma once
+#include "engine/platform/desktop/host_event.h"
+
 #include <SDL2/SDL_events.h>
 
 #include <optional>
 #include <vector>
 
 namespace sk::desktop {
-
-struct HostEvent {
-    enum Kind { TouchBegan, TouchMoved, TouchEnded, Back, Background, Foreground, Resized, ToggleOverlay, Quit };
-    Kind kind;
-    float x = 0, y = 0;        ///< touch: window pixels, origin top left
-    int width = 0, height = 0; ///< resized: the new window size in pixels
-};
 
 class InputMapper {
 public:

@@ -10,12 +10,6 @@
 
 namespace sk::desktop {
 
-bool displayAvailable() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (d && *d) || (w && *w);
-}
-
 std::unique_ptr<DesktopWindow> DesktopWindow::create(const std::string& title, int width, int height, std::string& error) {
     if (width < 1 || height < 1) {
         error = "window size must be at least 1 x 1";

@@ -45,7 +45,4 @@ private:
     InputMapper input_;
 };
 
-/// True when a display server looks reachable (X11 or Wayland); the runner goes headless otherwise.
-bool displayAvailable();
-
 }  // namespace sk::desktop

@@ -1,4 +1,5 @@
-// The phone's HTTP transfers: handed to the host's HTTP class (the phone build has no libcurl).
+// The phone's HTTP transport: every transfer goes to the host's HTTP class (a phone build has no
+// libcurl), as libcurl carries the desktop's and emscripten_fetch the browser's.
 #include "engine/services/host/host_http_backend.h"
 
 namespace sk {
