@@ -34,6 +34,8 @@ public:
     unsigned gpuHandle = 0;
     unsigned gpuGeneration = 0;
     unsigned gpuRevision = 0;
+    /// While a texture is uploaded in parts: the revision being sent (0: none) and its rows sent.
+    unsigned gpuRowsRevision = 0, gpuRows = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
     /// What of the uploaded pixels can show (picture_coverage.h); full and not opaque for
     /// pixels that live on the GPU.
