@@ -109,7 +109,9 @@ int child(const std::string& replay, bool gl, bool busy, const std::string& out)
     auto lastFrame = Clock::now();
     runner::RunHooks hooks;
     hooks.framesPacedByDisplay = busy;
+    std::ofstream uploads(out + "/uploads.txt");
     hooks.afterFrame = [&](double seconds) {
+        uploads << seconds << ' ' << sk::Director::get().renderer().uploadMs() << '\n';
         const sk::Scene* s = sk::Director::get().getRunningScene();
         const std::string now = s ? s->screenName() : "";
         if (now != screen) changes.push_back({seconds, "into_" + now});
@@ -142,7 +144,7 @@ void pinToOneCore() {
 
 struct Result {
     std::string label;
-    double worstWallMs, worstCpuMs;
+    double worstWallMs, worstCpuMs, worstUploadMs, firstFrameUploadMs;
 };
 
 // The decode workers' priority (game/base/picture_preload.cpp), for the busy threads.
@@ -197,21 +199,30 @@ std::vector<Result> measure(const char* self, const fs::path& replay, bool gl, b
             runner::FrameTime f;
             if (runner::FrameTimesFile::parseLine(line, f)) frames.push_back(f);
         }
+        std::vector<std::pair<double, double>> uploads;  // clock, upload ms
+        std::ifstream up(std::string(dir) + "/uploads.txt");
+        for (std::pair<double, double> u; up >> u.first >> u.second;) uploads.push_back(u);
         std::ifstream list(std::string(dir) + "/changes.txt");
         Change c;
         while (list >> c.seconds >> c.label) {
-            double wall = 0, cpu = 0, at = 0;
+            auto near = [&](double t) { return t >= c.seconds - kBefore - 1e-6 && t <= c.seconds + kAfter + 1e-6; };
+            double wall = 0, cpu = 0, at = 0, upload = 0;
             for (const auto& f : frames)
-                if (f.seconds >= c.seconds - kBefore - 1e-6 && f.seconds <= c.seconds + kAfter + 1e-6) {
+                if (near(f.seconds)) {
                     if (f.wallMs > wall) {
                         wall = f.wallMs;
                         at = f.seconds;
                     }
                     cpu = std::max(cpu, f.cpuMs);
                 }
-            std::fprintf(stderr, "%s: %s at %.3f s, worst frame %.2f ms at %.3f s, worst CPU %.2f ms\n", name.c_str(),
-                         c.label.c_str(), c.seconds, wall, at, cpu);
-            results.push_back({replay.stem().string() + "_" + c.label, wall, cpu});
+            // Not the launch's first frame: it sends the first screen's pictures, and nothing
+            // comes before it to send them ahead (firstFrameUpload has it).
+            for (size_t i = 1; i < uploads.size(); ++i)
+                if (near(uploads[i].first)) upload = std::max(upload, uploads[i].second);
+            std::fprintf(stderr, "%s: %s at %.3f s, worst frame %.2f ms at %.3f s, worst CPU %.2f ms, worst upload %.2f ms\n",
+                         name.c_str(), c.label.c_str(), c.seconds, wall, at, cpu, upload);
+            results.push_back({replay.stem().string() + "_" + c.label, wall, cpu, upload,
+                               uploads.empty() ? 0 : uploads.front().second});
         }
     }
     fs::remove_all(dir);
@@ -223,22 +234,31 @@ std::vector<Result> measure(const char* self, const fs::path& replay, bool gl, b
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
         return child(argv[2], std::strcmp(argv[3], "gles2") == 0, std::strcmp(argv[4], "busy") == 0, argv[5]);
+    // An argument picks one way ("null", "gles2" or "busy"), a second one replay ("tour");
+    // without them every way plays every replay.
+    const std::string only = argc > 1 ? argv[1] : "", oneReplay = argc > 2 ? argv[2] : "";
     std::vector<fs::path> replays;
     for (const auto& e : fs::directory_iterator(fs::path(SK_SOURCE_DIR) / "docs/replays"))
-        if (e.path().extension() == ".replay") replays.push_back(e.path());
+        if (e.path().extension() == ".replay" && (oneReplay.empty() || e.path().stem() == oneReplay)) replays.push_back(e.path());
     std::sort(replays.begin(), replays.end());
-    // An argument picks one way ("null", "gles2" or "busy"); without one all three run.
-    const std::string only = argc > 1 ? argv[1] : "";
     for (bool gl : {false, true}) {
         if (!only.empty() && only != (gl ? "gles2" : "null")) continue;
         const std::string suffix = gl ? "_gles2" : "_null";
-        double worst = 0;
+        double worst = 0, upload = 0, first = 0;
         for (const auto& r : replays)
             for (const auto& res : measure("/proc/self/exe", r, gl, false)) {
                 skbench::figure("screen_change_" + res.label + suffix, res.worstWallMs, "ms");
                 worst = std::max(worst, res.worstWallMs);
+                upload = std::max(upload, res.worstUploadMs);
+                first = std::max(first, res.firstFrameUploadMs);
             }
         skbench::figure("screen_change_worst_frame" + suffix, worst, "ms");
+        if (gl) {
+            // The most a GL frame around a screen change spent sending textures to GL, and
+            // what the launch's first frame spends on the splash's.
+            skbench::figure("gl_screen_change_worst_upload", upload, "ms");
+            skbench::figure("gl_first_frame_upload", first, "ms");
+        }
     }
     if (only.empty() || only == "busy") {
         double wall = 0, cpu = 0;

@@ -13,6 +13,8 @@
 
 namespace sk {
 
+class TextureCache;
+
 enum class BlendFactor : uint8_t {
     Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha,
     DstAlpha, OneMinusDstAlpha, DstColor, OneMinusDstColor,
@@ -77,6 +79,12 @@ public:
     virtual int maxTextureSize() const { return 4096; }
     /// The GL context was lost and re-created: forget every handle.
     virtual void contextRecreated() {}
+    /// After a frame: sends textures that are not on the GPU yet (the cache's, and the pictures
+    /// decoded ahead for a coming screen) within a small time budget, so that the frame that
+    /// first shows them has nothing left to upload. A backend without a GPU does nothing.
+    virtual void uploadAhead(TextureCache& textures) { (void)textures; }
+    /// Milliseconds the frame in progress, or the last one, spent uploading texture pixels.
+    virtual double uploadMs() const { return 0; }
 };
 
 }  // namespace sk

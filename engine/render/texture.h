@@ -34,6 +34,8 @@ public:
     unsigned gpuHandle = 0;
     unsigned gpuGeneration = 0;
     unsigned gpuRevision = 0;
+    /// While a texture is uploaded in parts: the revision being sent (0: none) and its rows sent.
+    unsigned gpuRowsRevision = 0, gpuRows = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
 
     /// Bytes of the textures alive now: 4 per pixel of each, what it takes on the GPU once

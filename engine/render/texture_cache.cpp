@@ -36,8 +36,7 @@ RefPtr<Texture> TextureCache::load(const std::string& name, bool placeholder) {
     auto it = map_.find(name);
     if (it != map_.end()) return it->second;
     if (preloaded_)
-        if (auto img = preloaded_->take(name)) {
-            auto tex = Texture::fromImage(std::move(*img), name);
+        if (auto tex = preloaded_->take(name)) {
             map_[name] = tex;
             return tex;
         }
@@ -87,6 +86,23 @@ void TextureCache::removeUnused(const std::set<std::string>& keep) {
         if (it->second->refCount() == 1 && !keep.count(it->first)) it = map_.erase(it);
         else ++it;
     }
+}
+
+namespace {
+// Passes the visitor on and notes whether it asked to stop.
+struct StopWatch : TextureVisitor {
+    explicit StopWatch(TextureVisitor& v) : inner(v) {}
+    bool visit(Texture& t) override { return going = going && inner.visit(t); }
+    TextureVisitor& inner;
+    bool going = true;
+};
+}  // namespace
+
+void TextureCache::visitTextures(TextureVisitor& visitor) {
+    StopWatch watch(visitor);
+    if (preloaded_) preloaded_->visitDecoded(watch);
+    for (auto& [name, tex] : map_)
+        if (!watch.visit(*tex)) return;
 }
 
 void TextureCache::invalidateGpu() {

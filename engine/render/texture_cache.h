@@ -11,13 +11,24 @@
 
 namespace sk {
 
+/// Sees textures one by one (a backend uploading ahead); false stops the walk.
+class TextureVisitor {
+public:
+    virtual ~TextureVisitor() = default;
+    virtual bool visit(Texture& texture) = 0;
+};
+
 /// Pictures decoded ahead of need (the game's picture preload). The cache asks it on a miss,
 /// before it reads and decodes the file itself; a picture it does not have (or could not
 /// decode) takes the usual path, so failures are reported the usual way.
 class PreloadedPictures {
 public:
     virtual ~PreloadedPictures() = default;
-    virtual std::optional<Image> take(const std::string& name) = 0;
+    /// The texture of a decoded picture, which leaves the preload; null when it has none.
+    virtual RefPtr<Texture> take(const std::string& name) = 0;
+    /// Shows the textures of the pictures decoded and not taken yet (engine thread), so they
+    /// can be uploaded before the screen that needs them is built.
+    virtual void visitDecoded(TextureVisitor& visitor) { (void)visitor; }
 };
 
 class TextureCache {
@@ -33,6 +44,11 @@ public:
     /// Registers a texture made elsewhere (embedded particle textures, canvases).
     void add(const std::string& name, RefPtr<Texture> tex);
     bool contains(const std::string& name) const { return map_.count(name) != 0; }
+    /// The texture cached under a name, without loading anything; null when there is none.
+    RefPtr<Texture> cached(const std::string& name) const {
+        auto it = map_.find(name);
+        return it == map_.end() ? nullptr : it->second;
+    }
     void removeAll();
     /// Drops the textures nobody else holds, but for the names in `keep` (pictures a screen
     /// takes from the cache later, after its build).
@@ -42,6 +58,9 @@ public:
     void invalidateGpu();
     /// Where pictures decoded ahead come from (null: none); not owned.
     void setPreloaded(PreloadedPictures* p) { preloaded_ = p; }
+    /// The pictures decoded ahead first (the screen coming next), then every cached texture;
+    /// the walk stops when the visitor says so.
+    void visitTextures(TextureVisitor& visitor);
 
 private:
     RefPtr<Texture> load(const std::string& name, bool placeholder);

@@ -157,6 +157,7 @@ void Director::mainLoop(float dt) {
         drawScene();
         if (afterDraw_) afterDraw_();
         renderer_->endFrame();
+        renderer_->uploadAhead(textures_);
     }
 }
 

@@ -175,8 +175,10 @@ void PicturePreload::start(std::vector<std::string> pictures) {
             }
         }
         order_.clear();
+        auto& cache = sk::Director::get().textureCache();
         for (auto& name : pictures) {
             auto [it, added] = jobs_.try_emplace(name);
+            if (added) holdCached(cache, name, it->second);
             if (it->second.state == State::Waiting &&
                 std::find(order_.begin(), order_.end(), name) == order_.end())
                 order_.push_back(std::move(name));
@@ -185,6 +187,16 @@ void PicturePreload::start(std::vector<std::string> pictures) {
         if (order_.empty()) return;
     }
     wakeExecutor();
+}
+
+bool PicturePreload::holdCached(const sk::TextureCache& cache, const std::string& name, Job& job) {
+    // On screen now and wanted next (the fade's mask, the panel's buttons from level to level):
+    // the same texture, already decoded and on the GPU, outlives the cache clearing between them.
+    // Not a placeholder for a missing picture: the cache reports that again for each screen.
+    if (!cache.contains(name) || !sk::files::assetExists(name)) return false;
+    job.texture = cache.cached(name);
+    job.state = State::Done;
+    return true;
 }
 
 void PicturePreload::wakeExecutor() {
@@ -198,10 +210,11 @@ void PicturePreload::add(const std::vector<std::string>& pictures) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         bool added = false;
+        auto& cache = sk::Director::get().textureCache();
         for (const auto& name : pictures) {
             auto [it, fresh] = jobs_.try_emplace(name);
             it->second.wanted = true;
-            if (!fresh) continue;
+            if (!fresh || holdCached(cache, name, it->second)) continue;
             order_.insert(order_.begin(), name);  // taken from the back: after what waits already
             added = true;
         }
@@ -255,10 +268,26 @@ bool PicturePreload::decodeNext() {
     return true;
 }
 
-std::optional<sk::Image> PicturePreload::take(const std::string& name) {
+sk::RefPtr<sk::Texture> PicturePreload::textureOf(const std::string& name, Job& job) {
+    if (!job.texture && job.image) {
+        job.texture = sk::Texture::fromImage(std::move(*job.image), name);
+        job.image.reset();
+    }
+    return job.texture;
+}
+
+void PicturePreload::visitDecoded(sk::TextureVisitor& visitor) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [name, job] : jobs_) {
+        if (job.state != State::Done) continue;
+        if (auto tex = textureOf(name, job); tex && !visitor.visit(*tex)) return;
+    }
+}
+
+sk::RefPtr<sk::Texture> PicturePreload::take(const std::string& name) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = jobs_.find(name);
-    if (it == jobs_.end()) return std::nullopt;
+    if (it == jobs_.end()) return nullptr;
     if (it->second.state == State::Waiting) {
         // Not started yet: faster here than waiting for a worker to get to it. Muted, so a
         // failure is reported once, by the cache's own attempt.
@@ -271,17 +300,17 @@ std::optional<sk::Image> PicturePreload::take(const std::string& name) {
         jobs_.erase(name);
         lock.unlock();
         finished_.notify_all();
-        return image;
+        return image ? sk::Texture::fromImage(std::move(*image), name) : nullptr;
     }
     finished_.wait(lock, [&] {
         auto j = jobs_.find(name);
         return j == jobs_.end() || j->second.state != State::Decoding;
     });
     it = jobs_.find(name);
-    if (it == jobs_.end()) return std::nullopt;
-    auto image = std::move(it->second.image);
+    if (it == jobs_.end()) return nullptr;
+    auto tex = textureOf(name, it->second);
     jobs_.erase(it);
-    return image;
+    return tex;
 }
 
 void PicturePreload::finish() {
@@ -298,22 +327,20 @@ void PicturePreload::finish() {
 
 size_t PicturePreload::adopt() {
     finish();
-    std::vector<std::pair<std::string, sk::Image>> ready;
+    std::vector<std::pair<std::string, sk::RefPtr<sk::Texture>>> ready;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& [name, job] : jobs_)
-            if (job.image) ready.emplace_back(name, std::move(*job.image));
+            if (auto tex = textureOf(name, job)) ready.emplace_back(name, std::move(tex));
         jobs_.clear();
         order_.clear();
     }
     size_t added = 0;
     auto& cache = sk::Director::get().textureCache();
-    for (auto& [name, image] : ready) {
+    for (auto& [name, tex] : ready) {
         if (cache.contains(name)) continue;
-        if (auto tex = sk::Texture::fromImage(std::move(image), name)) {
-            cache.add(name, tex);
-            ++added;
-        }
+        cache.add(name, tex);
+        ++added;
     }
     return added;
 }

@@ -5,7 +5,9 @@
 // first asks for it (TextureCache::setPreloaded), so the cache clearing the screens do before
 // they build changes nothing; a picture still being decoded is waited for, one not started yet
 // is decoded on the spot. Only the decoding moves: uploading to GL stays with the renderer on
-// the engine thread, and what the player sees and hears is the same.
+// the engine thread (which sends decoded pictures ahead, visitDecoded), and what the player sees
+// and hears is the same. A name the texture cache holds when a batch starts is kept as that
+// texture rather than decoded again.
 //
 // Where the decoding runs is a PictureDecodeExecutor: worker threads by default (one fewer than
 // the cores the process may use, 1 to 4, at a lower priority than the engine thread); a build
@@ -87,9 +89,12 @@ public:
     /// Replaces the executor (the earlier one is stopped first).
     void setExecutor(std::unique_ptr<PictureDecodeExecutor> executor);
 
-    /// The decoded picture of this name, decoding or waiting for it if need be; nullopt when it
+    /// The decoded picture of this name, decoding or waiting for it if need be; null when it
     /// is not in the batch or could not be decoded. It leaves the batch.
-    std::optional<sk::Image> take(const std::string& name) override;
+    sk::RefPtr<sk::Texture> take(const std::string& name) override;
+    /// Each decoded picture of the batch as a texture (made here, on the engine thread, on the
+    /// first visit), so the renderer can upload it before the screen is built.
+    void visitDecoded(sk::TextureVisitor& visitor) override;
     /// For executors: decodes one waiting picture; false when none waits.
     bool decodeNext();
 
@@ -99,9 +104,12 @@ private:
         State state = State::Waiting;
         bool wanted = true;  // false: dropped while being decoded, erased when done
         std::optional<sk::Image> image;
+        sk::RefPtr<sk::Texture> texture;  // the image, once visitDecoded has wrapped it
     };
+    static sk::RefPtr<sk::Texture> textureOf(const std::string& name, Job& job);
     static std::optional<sk::Image> decode(const std::string& name);
     void wakeExecutor();  // makes the executor on first use
+    static bool holdCached(const sk::TextureCache& cache, const std::string& name, Job& job);
     void finish(const std::string& name, std::optional<sk::Image> image);
 
     mutable std::mutex mutex_;

@@ -411,9 +411,7 @@ void Level_screen::Redirect_Level(float) {
 }
 
 void Level_screen::backToTitle() {
-    auto pictures = Main_Screen::pictures();
-    pictures.push_back(sk::TransitionMaskFade::kMaskPicture);
-    PicturePreload::shared().start(std::move(pictures));
+    PicturePreload::shared().start(Main_Screen::pictures());  // the fade's mask with them
     whenPicturesReady(this, [] { replaceWithFade(Main_Screen::scene(), kTitleFade); });
 }
 

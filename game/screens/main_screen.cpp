@@ -6,6 +6,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/platform/host/host_bridge.h"
 #include "engine/runtime/director.h"
+#include "engine/scene/transition_mask.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "game/base/globals.h"
@@ -94,6 +95,9 @@ std::vector<std::string> Main_Screen::pictures() {
         if (auto parsed = sk::Atlas::parse(*text, error))
             for (const auto& page : parsed->pages) names.push_back(page.name);
     }
+    // Not the title's own: the mask of the fade its play button starts, so the biggest picture
+    // of that change is decoded and on the GPU long before the tap.
+    names.push_back(sk::TransitionMaskFade::kMaskPicture);
     return names;
 }
 

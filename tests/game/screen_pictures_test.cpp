@@ -30,7 +30,7 @@ class PictureReads : public sk::PreloadedPictures {
 public:
     PictureReads() { sk::Director::get().textureCache().setPreloaded(this); }
     ~PictureReads() override { sk::Director::get().textureCache().setPreloaded(&game::PicturePreload::shared()); }
-    std::optional<sk::Image> take(const std::string& name) override {
+    sk::RefPtr<sk::Texture> take(const std::string& name) override {
         if (sk::files::assetExists(name)) names.insert(name);
         return game::PicturePreload::shared().take(name);
     }
@@ -127,6 +127,16 @@ TEST_F(ScreenPictures, TheCacheTakesDecodedPicturesAfterItIsClearedAndReportsWha
     EXPECT_FALSE(cache.contains("main_play.png"));
     preload.cancel();
     EXPECT_EQ(preload.pending(), 0u);
+
+    // A picture on screen that the next batch names is that same texture, not decoded again,
+    // whatever the cache drops in between; a missing picture's placeholder is not kept so.
+    preload.start({"title.png", "no such picture.png"});
+    preload.finish();
+    cache.removeAll();
+    EXPECT_EQ(cache.get("title.png").get(), title.get());
+    EXPECT_FALSE(cache.get("no such picture.png"));
+    EXPECT_EQ(h->missingAssets(), (std::vector<std::string>{"no such picture.png", "no such picture.png"}));
+    preload.cancel();
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 // nothing comes before it to decode it ahead).
 class MissRecorder : public sk::PreloadedPictures {
 public:
-    std::optional<sk::Image> take(const std::string& name) override {
+    sk::RefPtr<sk::Texture> take(const std::string& name) override {
         auto image = game::PicturePreload::shared().take(name);
         const sk::Scene* s = sk::Director::get().getRunningScene();
         if (!image && s && sk::files::assetExists(name)) misses.insert(s->screenName() + ": " + name);

@@ -1,10 +1,12 @@
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/core/log.h"
+#include "engine/render/texture_cache.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +25,12 @@ struct Gles2Renderer::ReleaseQueue {
 };
 
 namespace {
+
+
+using UploadClock = std::chrono::steady_clock;
+double msSince(UploadClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(UploadClock::now() - t).count();
+}
 
 // A render target that hands its FBO back to the renderer that made it.
 class Gles2Target : public RenderTarget {
@@ -313,23 +321,122 @@ void Gles2Renderer::setProjection(const Rect& visible) {
     applyProjection();
 }
 
+// A GL texture for `t` bound (made, if it has none in this context), with the engine's filtering.
+void Gles2Renderer::bindTextureName(Texture* t) {
+    if (t->gpuHandle && t->gpuGeneration == generation_) {
+        glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
+        return;
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t->gpuHandle = id;
+    t->gpuGeneration = generation_;
+    t->gpuRowsRevision = 0;
+}
+
+// Pixels GL takes as they are, so they can go in bands of rows: premultiplied, all there, and
+// within the GL maximum.
+bool Gles2Renderer::sentAsIs(const Texture& t) const {
+    const Image& img = t.image();
+    return !img.empty() && img.premultiplied && img.rgba.size() >= (size_t)img.width * img.height * 4 &&
+           img.width <= maxTextureSize_ && img.height <= maxTextureSize_;
+}
+
+// Storage for a texture sent in bands (bound); its rows follow, in this frame or later ones.
+void Gles2Renderer::allocateStorage(Texture* t) {
+    const Image& img = t->image();
+    const auto start = UploadClock::now();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const double ms = msSince(start);
+    if (ms > 0.05) allocBytesPerMs_ = 0.7 * allocBytesPerMs_ + 0.3 * ((double)img.rgba.size() / ms);
+    t->gpuRows = 0;
+    t->gpuRowsRevision = t->revision();
+}
+
+// Rows [from, to) of a texture whose storage is made (bound).
+void Gles2Renderer::sendRows(Texture* t, int from, int to) {
+    const Image& img = t->image();
+    const auto start = UploadClock::now();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, img.width, to - from, GL_RGBA, GL_UNSIGNED_BYTE,
+                    &img.rgba[(size_t)from * img.width * 4]);
+    const double ms = msSince(start), bytes = (double)(to - from) * img.width * 4;
+    if (ms > 0.05) bytesPerMs_ = 0.7 * bytesPerMs_ + 0.3 * (bytes / ms);  // big bands only: small ones time the call
+    t->gpuRows = (unsigned)to;
+    if (to >= img.height) {
+        t->gpuRevision = t->revision();
+        t->gpuRowsRevision = 0;
+    }
+}
+
+bool Gles2Renderer::sendAhead(Texture& t, double leftMs) {
+    if (leftMs <= 0 && sentAhead_) return false;  // the first storage of a frame goes whatever the budget
+    // Render targets keep their own pixels; a texture on the GPU as it is has nothing to send.
+    if (t.flippedY || t.image().empty()) return true;
+    const bool current = t.gpuHandle && t.gpuGeneration == generation_;
+    if (current && t.gpuRevision == t.revision()) return true;
+    const Image& img = t.image();
+    const double rowBytes = img.width * 4.0;
+    if (!sentAsIs(t)) {
+        // Converted or scaled down on the way: all at once, when it fits.
+        if (rowBytes * img.height / bytesPerMs_ > leftMs) return true;
+        const double before = uploadMs_;  // ensureTexture counts it in the frame to come
+        ensureTexture(&t);
+        lastUploadMs_ += uploadMs_ - before;
+        uploadMs_ = before;
+        sentAhead_ = true;
+        return true;
+    }
+    const auto start = UploadClock::now();
+    const bool partial = current && t.gpuRowsRevision == t.revision();
+    if (!partial) {
+        // Making the storage costs more than filling it (memory the driver touches first). A big
+        // one goes first in a frame of its own rather than on top of other uploads.
+        if (sentAhead_ && (double)img.rgba.size() / allocBytesPerMs_ > leftMs) return false;
+        bindTextureName(&t);
+        allocateStorage(&t);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+    }
+    sentAhead_ = true;
+    const int from = (int)t.gpuRows;
+    const int rows = (int)std::min<double>(img.height - from, std::floor((leftMs - msSince(start)) * bytesPerMs_ / rowBytes));
+    if (rows > 0) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        sendRows(&t, from, from + rows);
+    }
+    lastUploadMs_ += msSince(start);
+    return rows > 0 || from + rows >= img.height;
+}
+
+void Gles2Renderer::uploadAhead(TextureCache& textures) {
+    struct Ahead : TextureVisitor {
+        Ahead(Gles2Renderer& r) : renderer(r) {}
+        bool visit(Texture& t) override { return renderer.sendAhead(t, renderer.aheadBudgetMs_ - msSince(start)); }
+        Gles2Renderer& renderer;
+        UploadClock::time_point start = UploadClock::now();
+    } ahead(*this);
+    sentAhead_ = false;
+    textures.visitTextures(ahead);
+}
+
 unsigned Gles2Renderer::ensureTexture(Texture* t) {
     bool current = t->gpuHandle && t->gpuGeneration == generation_;
     if (current && t->gpuRevision == t->revision()) return t->gpuHandle;
-    GLuint id = current ? t->gpuHandle : 0;
-    if (!id) {
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        t->gpuHandle = id;
-        t->gpuGeneration = generation_;
-    } else {
-        glBindTexture(GL_TEXTURE_2D, id);
-    }
+    const auto start = UploadClock::now();
+    bindTextureName(t);
+    const GLuint id = t->gpuHandle;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (current && t->gpuRowsRevision == t->revision() && sentAsIs(*t)) {
+        // Sent in part ahead of its first draw: the rest of its rows.
+        sendRows(t, (int)t->gpuRows, t->image().height);
+        uploadMs_ += msSince(start);
+        return id;
+    }
     const Image* src = &t->image();
     Image converted;
     if (!src->empty() && src->rgba.size() < (size_t)src->width * src->height * 4) {
@@ -369,6 +476,8 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
     }
     t->gpuRevision = t->revision();
+    t->gpuRowsRevision = 0;
+    uploadMs_ += msSince(start);
     return id;
 }
 
@@ -458,6 +567,8 @@ void Gles2Renderer::endFrame() {
     flush();
     keepTargetContents();
     lastDrawCalls_ = drawCalls_;
+    lastUploadMs_ = uploadMs_;  // uploads since the last frame ended, its build's included
+    uploadMs_ = 0;
     curTex_ = nullptr;
     releasePending();
 }

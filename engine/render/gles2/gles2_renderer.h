@@ -51,6 +51,13 @@ public:
     int drawCalls() const override { return lastDrawCalls_; }
     int maxTextureSize() const override { return maxTextureSize_; }
     void contextRecreated() override;
+    /// Up to 2 ms after each frame (what a frame can spare beside its own work on a phone); a
+    /// big picture's storage is made first in a frame, its rows go in bands over the next ones,
+    /// and a texture drawn before it is all there gets the rest of its rows at once.
+    void uploadAhead(TextureCache& textures) override;
+    void setUploadAheadBudget(double ms) { aheadBudgetMs_ = ms; }
+    /// The last frame's uploads: those of its draw, of the build before it, and ahead after it.
+    double uploadMs() const override { return lastUploadMs_; }
 
     /// The framebuffer that stands for the window (0 on a real window; an FBO headless).
     void setWindowFramebuffer(unsigned fbo) { windowFbo_ = fbo; }
@@ -67,6 +74,11 @@ private:
     void applyState();
     void applyProjection();
     unsigned ensureTexture(Texture* tex);
+    void bindTextureName(Texture* tex);
+    bool sentAsIs(const Texture& tex) const;
+    void allocateStorage(Texture* tex);
+    void sendRows(Texture* tex, int from, int to);
+    bool sendAhead(Texture& tex, double leftMs);  // false once the frame's budget is spent
     bool allocateTarget(RenderTarget* t);
     void bindTargetFramebuffer();
     void switchBatch(Texture* tex, BlendFunc blend);
@@ -113,6 +125,11 @@ private:
     std::vector<Changed> changed_;
 
     int drawCalls_ = 0, lastDrawCalls_ = 0;
+    double uploadMs_ = 0, lastUploadMs_ = 0;
+    // Measured speeds of making texture storage and of filling it, from slow first guesses.
+    double allocBytesPerMs_ = 500e3, bytesPerMs_ = 500e3;
+    bool sentAhead_ = false;  // this frame's uploading ahead has sent something
+    double aheadBudgetMs_ = 2.0;
     std::shared_ptr<ReleaseQueue> releases_;
 };
 
