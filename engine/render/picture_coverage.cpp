@@ -14,9 +14,10 @@ PictureCoverage measureCoverage(const Image& img) {
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = img.rgba.data() + (size_t)y * w * 4;
         for (int x = 0; x < w; ++x) {
-            const uint8_t a = row[x * 4 + 3];
-            if (a != 255) opaque = false;
-            if (a == 0) continue;
+            const uint8_t* t = row + x * 4;
+            if (t[3] != 255) opaque = false;
+            // A texel adds nothing only when all of it is zero: premultiplied colour at alpha 0 adds light.
+            if ((t[0] | t[1] | t[2] | t[3]) == 0) continue;
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);

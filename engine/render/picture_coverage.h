@@ -1,8 +1,9 @@
 // What of a picture can show under the usual blending, so a backend can draw less of it: whether
 // every texel is opaque (then blending changes nothing and can be switched off), and the
-// rectangle of texels that are not fully transparent, grown by one texel for linear filtering
-// (premultiplied transparent texels add nothing where the destination factor keeps what is
-// there, so a quad can shrink to that rectangle). Both leave every drawn pixel as it was;
+// rectangle of texels that are not all zero, grown by one texel for linear filtering (all-zero
+// premultiplied texels add nothing where the destination factor keeps what is there, so a quad
+// can be clipped to that rectangle). Both leave every drawn pixel as it was, to the bit, where
+// the quad itself is drawn whole (a smaller quad moves texture coordinates by rounding);
 // software GL (SwiftShader in a browser) pays for every pixel filled and blended.
 #pragma once
 #include "engine/render/image.h"
@@ -23,7 +24,7 @@ bool transparentAddsNothing(BlendFunc blend);
 
 /// A quad that shows an axis-aligned rectangle of its texture through an affine map (a sprite,
 /// turned, scaled or flipped) and has one colour: shrunk to the part of that rectangle that can
-/// show, into `out`. Returns 1 when `out` holds the smaller quad, 0 when the quad stays as it is,
+/// show, into `out` (the bounds a backend clips the whole quad to). Returns 1 when `out` holds the smaller quad, 0 when the quad stays as it is,
 /// -1 when nothing of it can show.
 int trimQuad(const Vertex in[4], const PictureCoverage& coverage, Vertex out[4]);
 

@@ -68,6 +68,12 @@ TEST(PictureCoverage, FindsTheVisibleTexelsAndWhetherAllAreOpaque) {
     EXPECT_FLOAT_EQ(m.v0, 2 / 16.0f);
     EXPECT_FLOAT_EQ(m.v1, 13 / 16.0f);
     EXPECT_TRUE(measureCoverage(solidTexture(3, 3, {9, 9, 9, 255})->image()).opaque);
+    // Light at alpha 0 (premultiplied, as an additive glow) adds to what is under it: it shows.
+    Image glow = solidTexture(8, 8, {0, 0, 0, 0})->image();
+    glow.pixel(6, 1)[0] = 40;
+    const PictureCoverage g = measureCoverage(glow);
+    EXPECT_FLOAT_EQ(g.u0, 5 / 8.0f);
+    EXPECT_FLOAT_EQ(g.v1, 3 / 8.0f);
     const PictureCoverage none = measureCoverage(solidTexture(3, 3, {0, 0, 0, 0})->image());
     EXPECT_LE(none.u1, none.u0);
     Vertex v[4], out[4];
@@ -85,35 +91,45 @@ TEST(PictureCoverage, OnlyBlendsThatKeepTheDestinationMayShrink) {
     EXPECT_FALSE(transparentAddsNothing({BlendFactor::One, BlendFactor::Zero}));
 }
 
-// The same quads drawn as a triangle list (which is never shrunk) give the reference pixels.
-TEST_F(GlTest, AShrunkQuadDrawsWhatTheWholeQuadDraws) {
-    struct Case { const char* what; float degrees; bool flip; float scale; Color4B tint; BlendFunc blend; };
+// The same quads drawn as triangle lists (which are never clipped) give the reference pixels, to
+// the bit: a clip keeps the whole quad's texture coordinates. Each quad is drawn twice, so a
+// clipped one shows as a draw call of its own.
+TEST_F(GlTest, AClippedQuadDrawsWhatTheWholeQuadDraws) {
+    struct Case { const char* what; float degrees; bool flip; float scale; Color4B tint; BlendFunc blend; bool clipped; };
     const Case cases[] = {
-        {"upright", 0, false, 2, kWhite, kBlendNormal},
-        {"turned and tinted", 33, false, 2.6f, {200, 255, 120, 180}, kBlendNormal},
-        {"mirrored, scaled down", -70, true, 0.7f, kWhite, kBlendNormal},
-        {"additive", 12, false, 2, kWhite, kBlendAdditive},
-        {"erasing (not shrunk: its transparent texels clear)", 20, false, 2, kWhite, {BlendFactor::Zero, BlendFactor::Zero}},
+        {"upright", 0, false, 2, kWhite, kBlendNormal, true},
+        {"turned and tinted", 33, false, 2.6f, {200, 255, 120, 180}, kBlendNormal, true},
+        {"mirrored, half off the view", -70, true, 3.5f, kWhite, kBlendNormal, true},
+        {"small: not worth a draw call", 10, false, 0.7f, kWhite, kBlendNormal, false},
+        {"additive", 12, false, 2, kWhite, kBlendAdditive, true},
+        {"erasing (never clipped: its transparent texels clear)", 20, false, 2, kWhite, {BlendFactor::Zero, BlendFactor::Zero}, false},
     };
+    // A canvas of 8 pixels to the design unit, as a tablet's is larger than the design.
+    const int w = kViewW * 8, h = kViewH * 8;
     auto tex = marginPicture();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Vertex v[4];
-        turnedQuad(30, 24, 16 * c.scale, 16 * c.scale, c.degrees, c.flip, c.tint, v);
+        turnedQuad(c.flip ? 60 : 30, 24, 16 * c.scale, 16 * c.scale, c.degrees, c.flip, c.tint, v);
         std::optional<Image> shots[2];
+        int calls[2] = {0, 0};
         for (int asTriangles = 0; asTriangles < 2; ++asTriangles) {
-            renderer->beginFrame(kViewW, kViewH);
+            renderer->beginFrame(w, h);
             renderer->setProjection(Rect(0, 0, kViewW, kViewH));
             background(*renderer);
             const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
-            if (asTriangles) renderer->drawTriangles(tex.get(), c.blend, v, 4, idx, 6);
-            else renderer->drawQuad(tex.get(), c.blend, v);
+            for (int twice = 0; twice < 2; ++twice) {
+                if (asTriangles) renderer->drawTriangles(tex.get(), c.blend, v, 4, idx, 6);
+                else renderer->drawQuad(tex.get(), c.blend, v);
+            }
             renderer->endFrame();
+            calls[asTriangles] = renderer->drawCalls();
             auto img = renderer->readPixels(nullptr);
             ASSERT_TRUE(img);
             shots[asTriangles] = *img;
         }
-        EXPECT_LE(worstDifference(*shots[0], *shots[1]), 1);
+        EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);
+        EXPECT_EQ(calls[0], calls[1] + (c.clipped ? 1 : 0));
     }
 }
 
