@@ -55,8 +55,13 @@ EM_JS(void, sk_web_done, (int code), {
 EM_JS(void, sk_web_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
-EM_JS(void, sk_web_scene, (const char* name), {
-    if (Module.onScene) Module.onScene(UTF8ToString(name));
+// The scene now showing and the game clock it came up at stay on the page, so a script that
+// plays (the browser tests) waits on the game's own time, which falls behind the page's when
+// frames come slowly; Module._sk_web_clock() is that clock now.
+EM_JS(void, sk_web_scene, (const char* name, double clock), {
+    Module.skScene = UTF8ToString(name);
+    Module.skSceneClock = clock;
+    if (Module.onScene) Module.onScene(Module.skScene);
 });
 
 // A hidden page makes no sound at all: the game pauses its sounds, and the AudioContext itself
@@ -71,6 +76,7 @@ class Host {
 public:
     explicit Host(Options o) : o_(std::move(o)) {}
     bool start();
+    double clock() const { return clock_; }
 
 private:
     static EM_BOOL onFrame(double now, void* self) { return static_cast<Host*>(self)->frame(now) ? EM_TRUE : EM_FALSE; }
@@ -295,9 +301,9 @@ bool Host::start() {
     }
     // The page hears of every scene change (the benchmarks time the title's first frame by it).
     runner::TraceFile* traceFile = trace_.get();
-    sk::trace::setSink([traceFile](const char* kind, const std::string& fields) {
+    sk::trace::setSink([this, traceFile](const char* kind, const std::string& fields) {
         if (traceFile) traceFile->write(kind, fields);
-        if (std::strcmp(kind, "scene") == 0) sk_web_scene(fields.c_str());
+        if (std::strcmp(kind, "scene") == 0) sk_web_scene(fields.c_str(), clock_);
     });
     // Log lines go to the console at their level (the trace file takes them as text itself).
     sk::setLogToStderr(false);
@@ -422,6 +428,8 @@ void Host::stop(int code) {
 Host* g_host = nullptr;
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE double sk_web_clock() { return g_host ? g_host->clock() : 0; }
 
 bool start(const Options& options) {
     if (g_host) return false;

@@ -11,7 +11,7 @@ const os = require("os");
 const path = require("path");
 const { serve } = require("../../hosts/web/serve.js");
 const { decodePng } = require("../../hosts/web/png.js");
-const { launch } = require("./browser.js");
+const { launch, waitGameTime } = require("./browser.js");
 
 const webDir = process.env.SK_WEB_DIR;
 const sourceDir = path.resolve(__dirname, "../..");
@@ -85,10 +85,10 @@ const scene = (page, name, timeout = 60000) =>
 
 // The title's play button, then the boat on the level screen.
 async function toLevel1(page) {
-  await new Promise((r) => setTimeout(r, 1500));  // the title's buttons come in
+  await waitGameTime(page, 2);  // the title's buttons come in
   await tap(page, kTitlePlay);
   await scene(page, "Level_screen");
-  await new Promise((r) => setTimeout(r, 1000));  // the level screen takes taps after 0.3 s
+  await waitGameTime(page, 1);  // the level screen takes taps after 0.3 s
   await tap(page, kBoat);
 }
 
@@ -149,7 +149,7 @@ test("a level whose pack is late waits on the loading picture, then starts", asy
   assert.ok(!packs.includes("level1"), `the title came before level 1's pack (${packs})`);
   await toLevel1(page);
   // Well past the level screen's 1 s redirect: still there, under the loading picture.
-  await new Promise((r) => setTimeout(r, 3000));
+  await waitGameTime(page, 4);
   assert.strictEqual(await page.evaluate(() => window.skScenes[window.skScenes.length - 1]), "Level_screen");
   const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
   const mid = Array.from(shot.rgba.subarray((384 * shot.width + 512) * 4, (384 * shot.width + 512) * 4 + 3));

@@ -68,6 +68,14 @@ async function play(page, { timeoutMs = 240000 } = {}) {
   await page.waitForFunction(() => window.Module && window.Module.skDone, { timeout: timeoutMs, polling: 100 });
 }
 
+// Until the game's own clock is `seconds` past the moment the scene now showing came up: what
+// the game waits before it takes input (a button sliding in, a level's first touch) runs on that
+// clock, which falls behind the page's when frames come slowly.
+async function waitGameTime(page, seconds, timeout = 120000) {
+  await page.waitForFunction((s) => Module.skScene !== undefined && Module._sk_web_clock() - Module.skSceneClock >= s,
+                             { timeout, polling: 50 }, seconds);
+}
+
 async function readFile(page, name, encoding) {
   const data = await page.evaluate((n, enc) => {
     if (!FS.analyzePath(n).exists) return null;
@@ -78,4 +86,4 @@ async function readFile(page, name, encoding) {
   return encoding === "utf8" ? data : Buffer.from(data);
 }
 
-module.exports = { launch, openGame, play, readFile, findChromium };
+module.exports = { launch, openGame, play, readFile, findChromium, waitGameTime };

@@ -22,9 +22,10 @@ const BOAT_SITE = [265, 110];    // level 1's site on the level screen
 const GREEN = [668.8, 107];      // level 1's green button
 const RED = [182.4, 157];        // level 1's red handle
 const WHEEL = [496.8, 151];      // level 1's steering wheel
-// What the game waits before it takes input: level 1's touches and back key, the level screen's back key.
-// The title's play button slides in for 1.7 s.
-const TITLE_READY_MS = 2000, LEVEL1_TOUCH_MS = 3300, LEVEL1_BACK_MS = 5300, LEVEL_SCREEN_BACK_MS = 5300;
+// What the game waits before it takes input, in seconds of its own clock after the scene comes
+// up: the title's play button (it slides in for 1.7 s), the level screen's sites, level 1's
+// touches and back key, the level screen's back key.
+const TITLE_READY = 2, LEVEL_SCREEN_READY = 0.5, LEVEL1_TOUCH = 3.3, LEVEL1_BACK = 5.3, LEVEL_SCREEN_BACK = 5.3;
 
 let server, base, chrome;
 const players = [];  // every page opened, for the console check at the end
@@ -67,11 +68,11 @@ for (const by of ["mouse", "touch"]) {
     await p.start();
     await p.waitScene("Main_Screen");
     await p.loseContext();
-    await pause(TITLE_READY_MS);
+    await p.waitGameTime(TITLE_READY);
     await tapAnswers(p, PLAY, { sound: "particle 1.mp3", scene: "Level_screen" });
-    await pause(500);
+    await p.waitGameTime(LEVEL_SCREEN_READY);
     await tapAnswers(p, BOAT_SITE, { sound: "particle 1.mp3", scene: "phase_1" });
-    await pause(LEVEL1_TOUCH_MS);
+    await p.waitGameTime(LEVEL1_TOUCH);
     await p.loseContext();
     await tapAnswers(p, GREEN, { sound: "Green Button Tap.mp3" });
     await tapAnswers(p, RED, { sound: "Handle move down.mp3" });
@@ -90,11 +91,11 @@ test("Backspace and Escape are the back key: level 1 to the level screen, then t
   const p = await open("&level=1");
   await p.start();
   await p.waitScene("phase_1");
-  await pause(LEVEL1_BACK_MS);
+  await p.waitGameTime(LEVEL1_BACK);
   const url = p.page.url();
   await p.page.keyboard.press("Backspace");
   await p.waitScene("Level_screen");
-  await pause(LEVEL_SCREEN_BACK_MS);
+  await p.waitGameTime(LEVEL_SCREEN_BACK);
   await p.page.keyboard.press("Escape");
   await p.waitScene("Main_Screen");
   assert.strictEqual(p.page.url(), url, "Backspace never leaves the page");
@@ -105,14 +106,14 @@ test("a resize and a new pixel ratio in the middle of level 1: the canvas follow
   const p = await open("&level=1");
   await p.start();
   await p.waitScene("phase_1");
-  await pause(LEVEL1_TOUCH_MS);
+  await p.waitGameTime(LEVEL1_TOUCH);
   await p.page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
-  await p.page.waitForFunction(() => Module.canvas.width === 960 && Module.canvas.height === 720, { timeout: 5000 });
+  await p.page.waitForFunction(() => Module.canvas.width === 960 && Module.canvas.height === 720, { timeout: 30000 });
   await tapAnswers(p, GREEN, { sound: "Green Button Tap.mp3" });
   // Only the ratio changes: the window keeps its size, so no resize tells the page.
   await p.page.evaluate(() => { window.skResized = false; addEventListener("resize", () => { window.skResized = true; }); });
   await p.page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2 });
-  await p.page.waitForFunction(() => Module.canvas.width === 1920 && Module.canvas.height === 1440, { timeout: 5000 });
+  await p.page.waitForFunction(() => Module.canvas.width === 1920 && Module.canvas.height === 1440, { timeout: 30000 });
   await tapAnswers(p, RED, { sound: "Handle move down.mp3" });
   assert.strictEqual(await p.page.evaluate(() => window.skResized), false, "the new ratio came without a resize");
   await p.page.close();
@@ -122,13 +123,13 @@ test("hidden means quiet: the AudioContext is suspended while the page is hidden
   const p = await open("");
   await p.start();
   await p.waitScene("Main_Screen");
-  await pause(TITLE_READY_MS);
+  await p.waitGameTime(TITLE_READY);
   const state = () => p.page.evaluate(() => Module.skAudioContext.state);
   assert.strictEqual(await state(), "running");
   await p.setHidden(true);
-  await p.page.waitForFunction(() => Module.skAudioContext.state === "suspended", { timeout: 5000, polling: 20 });
+  await p.page.waitForFunction(() => Module.skAudioContext.state === "suspended", { timeout: 30000, polling: 20 });
   await p.setHidden(false);
-  await p.page.waitForFunction(() => Module.skAudioContext.state === "running", { timeout: 5000, polling: 20 });
+  await p.page.waitForFunction(() => Module.skAudioContext.state === "running", { timeout: 30000, polling: 20 });
   await tapAnswers(p, PLAY, { sound: "particle 1.mp3", scene: "Level_screen" });
   await p.page.close();
 });
@@ -140,7 +141,7 @@ for (const w of windows) {
     const p = await open("", { viewport: { width: w.width, height: w.height, deviceScaleFactor: w.ratio } });
     await p.start();
     await p.waitScene("Main_Screen");
-    await pause(TITLE_READY_MS);
+    await p.waitGameTime(TITLE_READY);
     const box = await p.page.evaluate(() => {
       const r = Module.canvas.getBoundingClientRect();
       const corner = document.elementFromPoint(1, 1);

@@ -3,7 +3,7 @@
 // touch screen, wherever the canvas sits on the page. It keeps the scenes the game shows and the
 // sounds Web Audio really starts (by file name), so a test can ask whether a tap answered.
 "use strict";
-const { openGame } = require("./browser.js");
+const { openGame, waitGameTime } = require("./browser.js");
 
 // Runs in the page before its own script: every Web Audio source that starts is named by the
 // decoded file it plays.
@@ -69,13 +69,16 @@ class Player {
     return this.page.evaluate(() => ({ scenes: window.skScenes.length, sounds: window.skSounds.length }));
   }
 
-  async waitScene(name, timeout = 30000) {
+  // Until the game's clock is `seconds` past the scene now showing.
+  async waitGameTime(seconds) { await waitGameTime(this.page, seconds); }
+
+  async waitScene(name, timeout = 60000) {
     await this.page.waitForFunction((n) => window.skScenes[window.skScenes.length - 1] === n,
                                     { timeout, polling: 50 }, name);
   }
 
   // The sounds started since a mark, once `name` is among them (an error after the timeout).
-  async waitSound(name, since, timeout = 10000) {
+  async waitSound(name, since, timeout = 30000) {
     try {
       await this.page.waitForFunction((n, from) => window.skSounds.slice(from).includes(n),
                                       { timeout, polling: 50 }, name, since.sounds);
@@ -103,7 +106,7 @@ class Player {
     const cdp = await this.page.createCDPSession();
     const { windowId } = await cdp.send("Browser.getWindowForTarget");
     await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: hidden ? "minimized" : "normal" } });
-    await this.page.waitForFunction((h) => document.hidden === h, { polling: 20 }, hidden);
+    await this.page.waitForFunction((h) => document.hidden === h, { timeout: 30000, polling: 20 }, hidden);
     await cdp.detach();
   }
 }
