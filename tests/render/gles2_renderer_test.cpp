@@ -386,3 +386,44 @@ TEST_F(GlTest, TwoColourTintFillsTheDarkPartsAndShares) {
     EXPECT_TRUE(near(px(*img, 5, row), {255, 128, 128, 255})) << px(*img, 5, row)[0] << "," << px(*img, 5, row)[1];
     EXPECT_TRUE(near(px(*img, 25, row), {128, 128, 128, 255}));
 }
+
+// A run with white vertices, or with a tint and no dark colour, takes a lighter program than the
+// two-colour tint's; its pixels are the two-colour program's to the bit (a quad with a dark
+// colour drawn in the same run, elsewhere, puts the run on that program).
+TEST_F(GlTest, EachShadingDrawsWhatTheTwoColourTintDraws) {
+    struct Case { const char* what; Color4B tint; };
+    const Case cases[] = {{"white", kWhite}, {"tinted", {200, 90, 30, 255}}, {"faded", {100, 100, 100, 100}}};
+    Image img;
+    img.width = img.height = 8;
+    img.premultiplied = true;
+    for (int i = 0; i < 64; ++i) {
+        const uint8_t a = (uint8_t)(i * 4);
+        img.rgba.insert(img.rgba.end(), {(uint8_t)(a * 3 / 4), (uint8_t)(a / 2), (uint8_t)(a / 5), a});
+    }
+    auto tex = Texture::fromImage(std::move(img), "ramp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> shots[2];
+        for (int withDark = 0; withDark < 2; ++withDark) {
+            renderer->beginFrame(kViewW, kViewH);
+            renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+            renderer->clear({0.3f, 0.5f, 0.1f, 1});
+            Vertex q[4];
+            rectQuad(3, 5, 40, 30, c.tint, q);
+            renderer->drawQuad(tex.get(), kBlendNormal, q);
+            if (withDark) {
+                rectQuad(50, 40, 60, 46, kWhite, q);
+                for (Vertex& v : q) v.dark = {0, 0, 255, 255};
+                renderer->drawQuad(tex.get(), kBlendNormal, q);
+            }
+            renderer->endFrame();
+            auto shot = renderer->readPixels(nullptr);
+            ASSERT_TRUE(shot);
+            for (int y = 0; y < 30; ++y) {
+                const uint8_t* row = shot->pixel(0, y + kViewH - 35);
+                shots[withDark].insert(shots[withDark].end(), row, row + 45 * 4);
+            }
+        }
+        EXPECT_EQ(shots[0], shots[1]);
+    }
+}

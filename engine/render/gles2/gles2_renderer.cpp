@@ -42,6 +42,8 @@ public:
     }
 };
 
+// One source, three programs (see Shading): what a run of vertices needs and no more, since
+// software GL pays per pixel for every varying and every operation.
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
@@ -49,13 +51,21 @@ attribute vec4 a_color;
 attribute vec4 a_dark;
 uniform vec4 u_proj;
 varying vec2 v_uv;
+#ifdef TINT
 varying vec4 v_color;
+#endif
+#ifdef DARK
 varying vec3 v_dark;
+#endif
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
     v_uv = a_uv;
+#ifdef TINT
     v_color = a_color;
+#endif
+#ifdef DARK
     v_dark = a_dark.rgb;
+#endif
 }
 )";
 
@@ -66,16 +76,29 @@ precision highp float;
 precision mediump float;
 #endif
 varying vec2 v_uv;
+#ifdef TINT
 varying vec4 v_color;
+#endif
+#ifdef DARK
 varying vec3 v_dark;
+#endif
 uniform sampler2D u_tex;
 void main() {
-    // Two-colour tint (premultiplied): the light colour scales the texel, the dark colour fills
-    // what the texel leaves below full brightness. A black dark colour is the plain tint.
     vec4 t = texture2D(u_tex, v_uv);
+#if defined(DARK)
+    // Two-colour tint (premultiplied): the light colour scales the texel, the dark colour fills
+    // what the texel leaves below full brightness.
     gl_FragColor = vec4(t.rgb * v_color.rgb + (t.a - t.rgb) * v_dark, t.a * v_color.a);
+#elif defined(TINT)
+    gl_FragColor = t * v_color;  // the two-colour tint with a black dark colour, to the bit
+#else
+    gl_FragColor = t;  // a white tint, to the bit
+#endif
 }
 )";
+
+// Each shading's defines, in Shading's order.
+const char* const kShadingDefines[] = {"", "#define TINT\n", "#define TINT\n#define DARK\n"};
 
 GLenum glFactor(BlendFactor f) {
     switch (f) {
@@ -93,9 +116,10 @@ GLenum glFactor(BlendFactor f) {
     return GL_ONE;
 }
 
-GLuint compile(GLenum type, const char* src) {
+GLuint compile(GLenum type, const char* defines, const char* body) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* src[2] = {defines, body};
+    glShaderSource(s, 2, src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -175,29 +199,39 @@ bool Gles2Renderer::setUp() {
     // 16-bit indices address 65536 vertices; with 32-bit ones a run is capped at 65536 quads.
     maxVertices_ = uintIndices_ ? 4 * 65536 : 65536;
 
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {};
-        glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-        log("[gles2] shader program does not link: %s", info);
-        return false;
+    for (int k = 0; k < kShadings; ++k) {
+        Program& p = programs_[k];
+        GLuint vs = compile(GL_VERTEX_SHADER, kShadingDefines[k], kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kShadingDefines[k], kFragmentShader);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return false;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        // The same attribute slots in every program: one vertex layout serves them all.
+        glBindAttribLocation(p.id, kLocPos, "a_pos");
+        glBindAttribLocation(p.id, kLocUv, "a_uv");
+        glBindAttribLocation(p.id, kLocColor, "a_color");
+        glBindAttribLocation(p.id, kLocDark, "a_dark");
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char info[512] = {};
+            glGetProgramInfoLog(p.id, sizeof info, nullptr, info);
+            log("[gles2] shader program does not link: %s", info);
+            return false;
+        }
+        p.locProj = glGetUniformLocation(p.id, "u_proj");
+        p.locTex = glGetUniformLocation(p.id, "u_tex");
+        glUseProgram(p.id);
+        glUniform1i(p.locTex, 0);
     }
-    locPos_ = glGetAttribLocation(program_, "a_pos");
-    locUv_ = glGetAttribLocation(program_, "a_uv");
-    locColor_ = glGetAttribLocation(program_, "a_color");
-    locDark_ = glGetAttribLocation(program_, "a_dark");
-    locProj_ = glGetUniformLocation(program_, "u_proj");
-    locTex_ = glGetUniformLocation(program_, "u_tex");
 
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &quadIbo_);
@@ -241,7 +275,8 @@ Gles2Renderer::~Gles2Renderer() {
         glDeleteTextures(1, &h);
         white_->gpuHandle = 0;
     }
-    if (program_) glDeleteProgram(program_);
+    for (Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
     GLuint bufs[3] = {vbo_, quadIbo_, dynIbo_};
     glDeleteBuffers(3, bufs);
 }
@@ -259,18 +294,19 @@ void Gles2Renderer::releasePending() {
 }
 
 void Gles2Renderer::applyState() {
-    glUseProgram(program_);
-    glUniform1i(locTex_, 0);
+    // Whatever program the caller left in use, the next run picks its own (see flush).
+    curProgram_ = -1;
+    for (Program& p : programs_) p.projectionKnown = false;
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glEnableVertexAttribArray((GLuint)locPos_);
-    glEnableVertexAttribArray((GLuint)locUv_);
-    glEnableVertexAttribArray((GLuint)locColor_);
-    glEnableVertexAttribArray((GLuint)locDark_);
-    glVertexAttribPointer((GLuint)locPos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)0);
-    glVertexAttribPointer((GLuint)locUv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)8);
-    glVertexAttribPointer((GLuint)locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)16);
-    glVertexAttribPointer((GLuint)locDark_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)20);
+    glEnableVertexAttribArray(kLocPos);
+    glEnableVertexAttribArray(kLocUv);
+    glEnableVertexAttribArray(kLocColor);
+    glEnableVertexAttribArray(kLocDark);
+    glVertexAttribPointer(kLocPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)0);
+    glVertexAttribPointer(kLocUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)8);
+    glVertexAttribPointer(kLocColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)16);
+    glVertexAttribPointer(kLocDark, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)20);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -282,10 +318,22 @@ void Gles2Renderer::applyState() {
     applyProjection();
 }
 
+// The projection is sent to each program when it next draws (see flush).
 void Gles2Renderer::applyProjection() {
+    for (Program& p : programs_) p.projectionKnown = false;
+}
+
+void Gles2Renderer::useShading(Shading k) {
+    Program& p = programs_[k];
+    if (curProgram_ != k) {
+        glUseProgram(p.id);
+        curProgram_ = k;
+    }
+    if (p.projectionKnown) return;
+    p.projectionKnown = true;
     float w = projection_.size.width, h = projection_.size.height;
     if (w == 0 || h == 0) return;
-    glUniform4f(locProj_, 2.0f / w, 2.0f / h, -1.0f - 2.0f * projection_.origin.x / w,
+    glUniform4f(p.locProj, 2.0f / w, 2.0f / h, -1.0f - 2.0f * projection_.origin.x / w,
                 -1.0f - 2.0f * projection_.origin.y / h);
 }
 
@@ -534,8 +582,18 @@ void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     appendQuad(v);
 }
 
+// What a run's vertices ask of the shading and blending.
+void Gles2Renderer::noteVertices(const Vertex* v, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Color4B c = v[i].color, d = v[i].dark;
+        batchOpaque_ = batchOpaque_ && c.a == 255;
+        batchWhite_ = batchWhite_ && (c.r & c.g & c.b & c.a) == 255;
+        batchNoDark_ = batchNoDark_ && (d.r | d.g | d.b) == 0;
+    }
+}
+
 void Gles2Renderer::appendQuad(const Vertex v[4]) {
-    for (int i = 0; i < 4; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
+    noteVertices(v, 4);
     if (vertCount_ + 4 > (int)verts_.size()) grow(4);
     if (indexed_) appendQuadIndices(indices_, (uint32_t)vertCount_, 1);
     if (!targets_.empty()) markChanged(v, 4);
@@ -590,7 +648,7 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
         appendQuadIndices(indices_, 0, vertCount_ / 4);
         indexed_ = true;
     }
-    for (int i = 0; i < vertexCount; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
+    noteVertices(v, vertexCount);
     if (vertCount_ + vertexCount > (int)verts_.size()) grow(vertexCount);
     uint32_t base = (uint32_t)vertCount_;
     for (int i = 0; i < indexCount; ++i) indices_.push_back(base + idx[i]);
@@ -616,6 +674,7 @@ void Gles2Renderer::flush() {
         glBlend_ = curBlend_;
         blendKnown_ = true;
     }
+    useShading(!batchNoDark_ ? kTwoColour : batchWhite_ ? kPlain : kTinted);
     if (clipped_) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
@@ -641,6 +700,7 @@ void Gles2Renderer::flush() {
         clipped_ = false;
     }
     ++drawCalls_;
+    batchWhite_ = batchNoDark_ = true;  // the next run's vertices say again
     vertCount_ = 0;
     indexed_ = false;
     indices_.clear();
@@ -851,7 +911,8 @@ std::optional<Image> Gles2Renderer::readPixels(RenderTarget* target) {
 
 void Gles2Renderer::contextRecreated() {
     // The old context took every GL name with it: forget them, never delete them.
-    program_ = vbo_ = quadIbo_ = dynIbo_ = 0;
+    for (Program& p : programs_) p = Program{};
+    vbo_ = quadIbo_ = dynIbo_ = 0;
     targets_.clear();
     changed_.clear();  // too late to read: targets keep what the last finished frame left
     curTex_ = nullptr;

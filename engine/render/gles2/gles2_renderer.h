@@ -7,8 +7,9 @@
 // context generation changes; a picture larger than the GL maximum is scaled down, with a log
 // line. Render targets are an FBO with a colour texture (flippedY); the rectangle of a target
 // that a frame drew into is read back into its texture's pixels at the end of that frame, so
-// what the target holds survives a context loss. readPixels returns the top row first. One shader program; no depth, stencil or
-// mipmaps.
+// what the target holds survives a context loss. readPixels returns the top row first. Three
+// shader programs from one source, each run drawn with the least it needs (white vertices, a
+// tint, the two-colour tint) and the same pixels; no depth, stencil or mipmaps.
 //
 // After a new GL context, contextRecreated() forgets every old GL name (never deleting one),
 // builds the program, buffers and GL state again and bumps the context generation; textures and
@@ -94,8 +95,20 @@ private:
     Changed& changedEntry(RenderTarget* t);
 
     unsigned generation_ = 0;
-    unsigned program_ = 0, vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
-    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locDark_ = -1, locProj_ = -1, locTex_ = -1;
+    // How a run's texels are coloured: as they are (white vertices), scaled by the vertex colour,
+    // or with the two-colour tint (a dark colour that is not black). Each has its own program.
+    enum Shading { kPlain, kTinted, kTwoColour, kShadings };
+    struct Program {
+        unsigned id = 0;
+        int locProj = -1, locTex = -1;
+        bool projectionKnown = false;  // u_proj holds projection_
+    };
+    static constexpr unsigned kLocPos = 0, kLocUv = 1, kLocColor = 2, kLocDark = 3;
+    Program programs_[kShadings];
+    int curProgram_ = -1;
+    void useShading(Shading k);
+    void noteVertices(const Vertex* v, int count);
+    unsigned vbo_ = 0, quadIbo_ = 0, dynIbo_ = 0;
     bool uintIndices_ = false, allowUint_ = true;
     int maxVertices_ = 0, maxTextureSize_ = 0;
     unsigned windowFbo_ = 0;
@@ -115,6 +128,8 @@ private:
     bool blendKnown_ = false;
     bool blendOn_ = true;       // GL_BLEND as last set
     bool batchOpaque_ = false;  // the run so far draws only opaque texels at full alpha: no blending needed
+    bool batchWhite_ = true;    // the run's vertex colours are all white
+    bool batchNoDark_ = true;   // the run's dark colours are all black
     bool batchTrims_ = false;   // the run's quads may be clipped to their picture's visible texels
     bool clipped_ = false;      // the run is one quad, clipped to clip_ (framebuffer pixels x0, y0, x1, y1)
     int clip_[4] = {0, 0, 0, 0};
