@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace sk {
 
@@ -28,9 +29,24 @@ namespace {
 
 
 using UploadClock = std::chrono::steady_clock;
-double msSince(UploadClock::time_point t) {
-    return std::chrono::duration<double, std::milli>(UploadClock::now() - t).count();
+
+// The engine thread's CPU time; the wall clock where the platform keeps no thread clock.
+double threadMs() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0) return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec * 1e-6;
+    return std::chrono::duration<double, std::milli>(UploadClock::now().time_since_epoch()).count();
 }
+
+// Uploads are timed on two clocks: the wall clock (what the frame waits for them) and the
+// engine thread's CPU time (what they cost it). The budget and the speed guesses go by the
+// second, so a thread that other work keeps off its core still sends its share ahead instead of
+// leaving it to the frame that first draws it.
+struct UploadTimer {
+    UploadClock::time_point wall = UploadClock::now();
+    double cpu = threadMs();
+    double wallMs() const { return std::chrono::duration<double, std::milli>(UploadClock::now() - wall).count(); }
+    double cpuMs() const { return threadMs() - cpu; }
+};
 
 // A render target that hands its FBO back to the renderer that made it.
 class Gles2Target : public RenderTarget {
@@ -408,10 +424,10 @@ void Gles2Renderer::makeStrips(Texture* t, int upTo) {
     for (int k = (int)t->gpuStripsMade; k < upTo; ++k) {
         int first = 0, end = 0;
         stripStorage(k, layout.rows, img.height, first, end);
-        const auto start = UploadClock::now();
+        const UploadTimer timer;
         glBindTexture(GL_TEXTURE_2D, stripName(*t, k));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, end - first, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        const double ms = msSince(start), bytes = (double)img.width * (end - first) * 4;
+        const double ms = timer.cpuMs(), bytes = (double)img.width * (end - first) * 4;
         if (ms > 0.05) allocBytesPerMs_ = 0.7 * allocBytesPerMs_ + 0.3 * (bytes / ms);
         t->gpuStripsMade = (unsigned)k + 1;
     }
@@ -428,7 +444,7 @@ int Gles2Renderer::rowsWithStorage(const Texture& t) const {
 void Gles2Renderer::sendRows(Texture* t, int from, int to) {
     const Image& img = t->image();
     const StripLayout layout = stripsOf(*t);
-    const auto start = UploadClock::now();
+    const UploadTimer timer;
     for (int k = std::max(0, (from - 1) / layout.rows); k < layout.count; ++k) {
         int first = 0, end = 0;
         stripStorage(k, layout.rows, img.height, first, end);
@@ -439,7 +455,7 @@ void Gles2Renderer::sendRows(Texture* t, int from, int to) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a - first, img.width, b - a, GL_RGBA, GL_UNSIGNED_BYTE,
                         &img.rgba[(size_t)a * img.width * 4]);
     }
-    const double ms = msSince(start), bytes = (double)(to - from) * img.width * 4;
+    const double ms = timer.cpuMs(), bytes = (double)(to - from) * img.width * 4;
     if (ms > 0.05) bytesPerMs_ = 0.7 * bytesPerMs_ + 0.3 * (bytes / ms);  // big bands only: small ones time the call
     t->gpuRows = (unsigned)to;
     if (to >= img.height) {
@@ -459,14 +475,15 @@ bool Gles2Renderer::sendAhead(Texture& t, double leftMs) {
     if (!sentAsIs(t)) {
         // Converted or scaled down on the way: all at once, when it fits.
         if (rowBytes * img.height / bytesPerMs_ > leftMs) return true;
-        const double before = uploadMs_;  // ensureTexture counts it in the frame to come
+        const UploadTime before = upload_;  // ensureTexture counts it in the frame to come
         ensureTexture(&t);
-        lastUploadMs_ += uploadMs_ - before;
-        uploadMs_ = before;
+        lastUpload_.wallMs += upload_.wallMs - before.wallMs;
+        lastUpload_.cpuMs += upload_.cpuMs - before.cpuMs;
+        upload_ = before;
         sentAhead_ = true;
         return true;
     }
-    const auto start = UploadClock::now();
+    const UploadTimer timer;
     if (!(current && t.gpuRowsRevision == t.revision())) {
         bindTextureName(&t);
         beginRows(&t);
@@ -475,17 +492,16 @@ bool Gles2Renderer::sendAhead(Texture& t, double leftMs) {
     const StripLayout layout = stripsOf(t);
     bool spent = false;
     while ((int)t.gpuRows < img.height) {
-        const double left = leftMs - msSince(start);
+        const double left = leftMs - timer.cpuMs();
         const int ready = rowsWithStorage(t);
         if ((int)t.gpuRows >= ready) {
-            // Making storage costs more than filling it (memory the driver touches first): a
-            // strip's goes first in a frame, or where what is left of the frame holds it.
+            // Making storage costs more than filling it (memory the driver touches first), and
+            // it cannot be split: a strip's goes first in a frame, or where at least half of it
+            // fits in what is left, so frames spend about the budget and pass it by at most half
+            // a strip; where it does not fit, smaller pictures after it may.
             int first = 0, end = 0;
             stripStorage((int)t.gpuStripsMade, layout.rows, img.height, first, end);
-            if (sentAhead_ && rowBytes * (end - first) / allocBytesPerMs_ > left) {
-                spent = true;
-                break;
-            }
+            if (sentAhead_ && rowBytes * (end - first) / allocBytesPerMs_ > 2 * left) break;
             makeStrips(&t, (int)t.gpuStripsMade + 1);
             sentAhead_ = true;
             continue;
@@ -498,16 +514,16 @@ bool Gles2Renderer::sendAhead(Texture& t, double leftMs) {
         sendRows(&t, (int)t.gpuRows, (int)t.gpuRows + rows);
         sentAhead_ = true;
     }
-    lastUploadMs_ += msSince(start);
+    lastUpload_.add(timer);
     return !spent;
 }
 
 void Gles2Renderer::uploadAhead(TextureCache& textures) {
     struct Ahead : TextureVisitor {
         Ahead(Gles2Renderer& r) : renderer(r) {}
-        bool visit(Texture& t) override { return renderer.sendAhead(t, renderer.aheadBudgetMs_ - msSince(start)); }
+        bool visit(Texture& t) override { return renderer.sendAhead(t, renderer.aheadBudgetMs_ - timer.cpuMs()); }
         Gles2Renderer& renderer;
-        UploadClock::time_point start = UploadClock::now();
+        UploadTimer timer;
     } ahead(*this);
     sentAhead_ = false;
     textures.visitTextures(ahead);
@@ -516,7 +532,7 @@ void Gles2Renderer::uploadAhead(TextureCache& textures) {
 unsigned Gles2Renderer::ensureTexture(Texture* t) {
     bool current = t->gpuHandle && t->gpuGeneration == generation_;
     if (current && t->gpuRevision == t->revision()) return t->gpuHandle;
-    const auto start = UploadClock::now();
+    const UploadTimer timer;
     bindTextureName(t);
     const GLuint id = t->gpuHandle;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -525,7 +541,7 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
         if (!(current && t->gpuRowsRevision == t->revision())) beginRows(t);
         makeStrips(t, stripsOf(*t).count);
         if ((int)t->gpuRows < t->image().height) sendRows(t, (int)t->gpuRows, t->image().height);
-        uploadMs_ += msSince(start);
+        upload_.add(timer);
         return id;
     }
     dropStrips(t);
@@ -569,7 +585,7 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
     }
     t->gpuRevision = t->revision();
     t->gpuRowsRevision = 0;
-    uploadMs_ += msSince(start);
+    upload_.add(timer);
     return id;
 }
 
@@ -790,8 +806,8 @@ void Gles2Renderer::endFrame() {
     flush();
     keepTargetContents();
     lastDrawCalls_ = drawCalls_;
-    lastUploadMs_ = uploadMs_;  // uploads since the last frame ended, its build's included
-    uploadMs_ = 0;
+    lastUpload_ = upload_;  // uploads since the last frame ended, its build's included
+    upload_ = {};
     curTex_ = nullptr;
     releasePending();
 }

@@ -58,9 +58,10 @@ public:
     int drawCalls() const override { return lastDrawCalls_; }
     int maxTextureSize() const override { return maxTextureSize_; }
     void contextRecreated() override;
-    /// Up to 2 ms after each frame (what a frame can spare beside its own work on a phone); a
-    /// big picture's storage is made first in a frame, its rows go in bands over the next ones,
-    /// and a texture drawn before it is all there gets the rest of its rows at once.
+    /// Up to 2 ms of the engine thread's CPU time after each frame (what a frame can spare beside
+    /// its own work on a phone): storage (a big picture's strip by strip) goes first in a frame,
+    /// rows in bands over the next ones, and a texture drawn before it is all there gets the rest
+    /// of its rows at once.
     void uploadAhead(TextureCache& textures) override;
     void setUploadAheadBudget(double ms) { aheadBudgetMs_ = ms; }
     /// A picture of more bytes than this (2 MiB) is kept as strips of rows of at most this many
@@ -69,7 +70,8 @@ public:
     /// sent from then on.
     void setStripBytes(size_t bytes) { stripBytes_ = std::max<size_t>(bytes, 1); }
     /// The last frame's uploads: those of its draw, of the build before it, and ahead after it.
-    double uploadMs() const override { return lastUploadMs_; }
+    double uploadMs() const override { return lastUpload_.wallMs; }
+    double uploadCpuMs() const override { return lastUpload_.cpuMs; }
 
     /// The framebuffer that stands for the window (0 on a real window; an FBO headless).
     void setWindowFramebuffer(unsigned fbo) { windowFbo_ = fbo; }
@@ -150,7 +152,12 @@ private:
     std::vector<Changed> changed_;
 
     int drawCalls_ = 0, lastDrawCalls_ = 0;
-    double uploadMs_ = 0, lastUploadMs_ = 0;
+    struct UploadTime {
+        double wallMs = 0, cpuMs = 0;
+        template <class Timer>
+        void add(const Timer& t) { wallMs += t.wallMs(), cpuMs += t.cpuMs(); }
+    };
+    UploadTime upload_, lastUpload_;
     // Measured speeds of making texture storage and of filling it, from slow first guesses.
     double allocBytesPerMs_ = 500e3, bytesPerMs_ = 500e3;
     bool sentAhead_ = false;  // this frame's uploading ahead has sent something
