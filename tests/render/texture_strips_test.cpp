@@ -129,6 +129,47 @@ TEST_F(TextureStrips, APictureInStripsDrawsAsOneTextureWould) {
     }
 }
 
+// A full-screen layer that is mostly transparent is drawn clipped to what of it can show: every
+// strip's piece gets the clip, and the next drawing none.
+TEST_F(TextureStrips, AMostlyTransparentPictureInStripsIsClippedAsOneTextureAndLeavesNoClip) {
+    auto margin = [](const std::string& name) {
+        auto t = rowsPicture(name);
+        Image& img = t->mutableImage();
+        for (int y = 0; y < kPicH; ++y)
+            for (int x = 0; x < kPicW; ++x)
+                if (x < 10 || x > 15 || y < 30 || y > 41) std::fill_n(img.pixel(x, y), 4, 0);  // a block across a seam
+        return t;
+    };
+    auto whole = margin("whole.png");
+    renderer->setStripBytes(kSmallStrips);
+    auto strips = margin("strips.png");
+    const int w = kViewW * 8, h = kViewH * 8;
+    auto white = solidTexture(2, 2, {255, 255, 255, 255});
+    Image shots[2];
+    int calls[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        renderer->setStripBytes(i == 0 ? (size_t)kPicW * kPicH * 4 : kSmallStrips);
+        renderer->beginFrame(w, h);
+        renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+        renderer->clear({0, 0, 0, 1});
+        renderer->drawQuad(i == 0 ? whole.get() : strips.get(), kBlendNormal, quad(0, 1).v.data());
+        Vertex corner[4];
+        rectQuad(1, 1, 5, 5, {255, 255, 255, 255}, corner);
+        renderer->drawQuad(white.get(), kBlendNormal, corner);
+        renderer->endFrame();
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+        calls[i] = renderer->drawCalls();
+        auto img = renderer->readPixels(nullptr);
+        ASSERT_TRUE(img);
+        shots[i] = *img;
+    }
+    EXPECT_EQ(strips->gpuStrips.size(), 4u);
+    EXPECT_EQ(calls[0], 2);  // the clipped layer in a call of its own, the corner
+    EXPECT_EQ(calls[1], 6);  // the clipped layer's five strips, the corner
+    EXPECT_EQ(shots[1].rgba, shots[0].rgba);
+    EXPECT_EQ(px(shots[1], 3 * 8, h - 1 - 3 * 8), (std::vector<int>{255, 255, 255, 255}));
+}
+
 TEST_F(TextureStrips, AheadOfItsDrawOneStripsStorageIsMadeAFrame) {
     TextureCache cache;
     renderer->setStripBytes(kSmallStrips);
