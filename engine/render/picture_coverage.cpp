@@ -5,13 +5,31 @@
 
 namespace sk {
 
-PictureCoverage measureCoverage(const Image& img) {
+PictureCoverage measureCoverage(const Image& img) { return measureCoverage(img, 0, img.height); }
+
+PictureCoverage noCoverage() { return {true, 1, 1, 0, 0}; }
+
+// The texel margins are monotone in the bounds, so the union of bands' rectangles is the whole's.
+void mergeCoverage(PictureCoverage& into, const PictureCoverage& band) {
+    into.opaque = into.opaque && band.opaque;
+    if (band.u1 <= band.u0) return;
+    if (into.u1 <= into.u0) {
+        into.u0 = band.u0, into.v0 = band.v0, into.u1 = band.u1, into.v1 = band.v1;
+        return;
+    }
+    into.u0 = std::min(into.u0, band.u0), into.v0 = std::min(into.v0, band.v0);
+    into.u1 = std::max(into.u1, band.u1), into.v1 = std::max(into.v1, band.v1);
+}
+
+PictureCoverage measureCoverage(const Image& img, int fromRow, int toRow) {
     PictureCoverage c;
     const int w = img.width, h = img.height;
     if (w <= 0 || h <= 0 || img.rgba.size() < (size_t)w * h * 4) return c;
+    fromRow = std::clamp(fromRow, 0, h);
+    toRow = std::clamp(toRow, fromRow, h);
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     bool opaque = true;
-    for (int y = 0; y < h; ++y) {
+    for (int y = fromRow; y < toRow; ++y) {
         const uint8_t* row = img.rgba.data() + (size_t)y * w * 4;
         for (int x = 0; x < w; ++x) {
             const uint8_t* t = row + x * 4;

@@ -170,6 +170,29 @@ TEST_F(TextureStrips, AMostlyTransparentPictureInStripsIsClippedAsOneTextureAndL
     EXPECT_EQ(px(shots[1], 3 * 8, h - 1 - 3 * 8), (std::vector<int>{255, 255, 255, 255}));
 }
 
+// A canvas's texture is what its framebuffer draws into: however big, it stays one GL texture,
+// also when it is made again from its kept pixels after a context loss.
+TEST_F(TextureStrips, ARenderTargetStaysOneTexture) {
+    renderer->setStripBytes(64);
+    auto target = renderer->createTarget(kViewW, kViewH);
+    ASSERT_TRUE(target);
+    auto picture = rowsPicture("picture.png");
+    renderer->setStripBytes((size_t)kPicW * kPicH * 4);
+    renderer->beginTarget(target.get(), true, {0, 0, 0, 0});
+    renderer->drawQuad(picture.get(), kBlendNormal, quad(0, 1).v.data());
+    renderer->endTarget();
+    renderer->endFrame();
+    const auto before = renderer->readPixels(target.get());
+    ASSERT_TRUE(before);
+    renderer->setStripBytes(64);
+    renderer->contextRecreated();
+    renderer->beginFrame(kViewW, kViewH);
+    const auto after = renderer->readPixels(target.get());
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(target->texture->gpuStrips.empty());
+    EXPECT_EQ(after->rgba, before->rgba);
+}
+
 TEST_F(TextureStrips, AheadOfItsDrawOneStripsStorageIsMadeAFrame) {
     TextureCache cache;
     renderer->setStripBytes(kSmallStrips);

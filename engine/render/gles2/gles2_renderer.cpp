@@ -379,6 +379,10 @@ void Gles2Renderer::noteCoverage(Texture* t, const Image& premultiplied) {
     // A picture scaled down on its way spreads its texels: it is taken as all there too.
     const bool scaled = premultiplied.width > maxTextureSize_ || premultiplied.height > maxTextureSize_;
     if (!premultiplied.empty() && !t->flippedY && !scaled) cover = measureCoverage(premultiplied);
+    setCoverage(t, cover);
+}
+
+void Gles2Renderer::setCoverage(Texture* t, const PictureCoverage& cover) {
     t->gpuOpaque = cover.opaque;
     t->gpuVisible[0] = cover.u0;
     t->gpuVisible[1] = cover.v0;
@@ -391,7 +395,8 @@ void Gles2Renderer::noteCoverage(Texture* t, const Image& premultiplied) {
 int Gles2Renderer::stripCountFor(const Texture& t) const {
     const Image& img = t.image();
     const size_t bytes = (size_t)img.width * img.height * 4;
-    if (bytes <= stripBytes_ || img.height < 2) return 1;
+    // A render target's colour texture is one GL texture: its framebuffer draws into all of it.
+    if (t.flippedY || bytes <= stripBytes_ || img.height < 2) return 1;
     const int wanted = (int)std::min<size_t>((size_t)img.height, (bytes + stripBytes_ - 1) / stripBytes_);
     const int rows = (img.height + wanted - 1) / wanted;
     return (img.height + rows - 1) / rows;
@@ -422,7 +427,9 @@ void Gles2Renderer::beginRows(Texture* t) {
         t->gpuStrips.pop_back();
     }
     while (t->gpuStrips.size() < extra) t->gpuStrips.push_back(newTextureName());
-    noteCoverage(t, t->image());
+    // What of it can show, band by band as its rows go (sendRows): a scan of a whole big
+    // picture would cost a frame as much as making its storage.
+    setCoverage(t, t->flippedY ? PictureCoverage{} : noCoverage());
     t->gpuRows = 0;
     t->gpuStripsMade = 0;
     t->gpuRowsRevision = t->revision();
@@ -472,6 +479,12 @@ void Gles2Renderer::sendRows(Texture* t, int from, int to) {
         glBindTexture(GL_TEXTURE_2D, stripName(*t, k));
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a - first, img.width, b - a, GL_RGBA, GL_UNSIGNED_BYTE,
                         &img.rgba[(size_t)a * img.width * 4]);
+    }
+    if (!t->flippedY) {
+        const float* v = t->gpuVisible;
+        PictureCoverage cover{t->gpuOpaque, v[0], v[1], v[2], v[3]};
+        mergeCoverage(cover, measureCoverage(img, from, to));
+        setCoverage(t, cover);
     }
     const double ms = timer.cpuMs(), bytes = (double)(to - from) * img.width * 4;
     if (ms > 0.05) bytesPerMs_ = 0.7 * bytesPerMs_ + 0.3 * (bytes / ms);  // big bands only: small ones time the call

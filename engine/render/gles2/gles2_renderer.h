@@ -31,6 +31,8 @@
 
 namespace sk {
 
+struct PictureCoverage;
+
 class Gles2Renderer : public Renderer {
 public:
     /// Builds the shader and buffers in the current context; the framebuffer bound at this moment
@@ -100,6 +102,7 @@ private:
     void makeStrips(Texture* tex, int upTo);
     int rowsWithStorage(const Texture& tex) const;
     void noteCoverage(Texture* t, const Image& premultiplied);
+    static void setCoverage(Texture* t, const PictureCoverage& cover);
     void sendRows(Texture* tex, int from, int to);
     bool sendAhead(Texture& tex, double leftMs);  // false once the frame's budget is spent
     bool allocateTarget(RenderTarget* t);
