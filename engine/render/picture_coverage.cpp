@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace sk {
 
@@ -29,18 +32,25 @@ PictureCoverage measureCoverage(const Image& img, int fromRow, int toRow) {
     toRow = std::clamp(toRow, fromRow, h);
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     bool opaque = true;
+    // A row at a time without a branch per texel (the scan runs as a big picture is uploaded):
+    // which texels are not all zero (premultiplied colour at alpha 0 adds light, so a texel adds
+    // nothing only when all of it is zero), and the least alpha.
+    std::vector<uint32_t> texels((size_t)w);
     for (int y = fromRow; y < toRow; ++y) {
-        const uint8_t* row = img.rgba.data() + (size_t)y * w * 4;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* t = row + x * 4;
-            if (t[3] != 255) opaque = false;
-            // A texel adds nothing only when all of it is zero: premultiplied colour at alpha 0 adds light.
-            if ((t[0] | t[1] | t[2] | t[3]) == 0) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
+        std::memcpy(texels.data(), img.rgba.data() + (size_t)y * w * 4, (size_t)w * 4);
+        uint32_t any = 0, alphas = 0xffffffffu;
+        for (int x = 0; x < w; ++x) any |= texels[(size_t)x], alphas &= texels[(size_t)x];
+        uint8_t leastAlpha = 0;
+        std::memcpy(&leastAlpha, reinterpret_cast<const uint8_t*>(&alphas) + 3, 1);
+        if (leastAlpha != 255) opaque = false;
+        if (any == 0) continue;
+        int first = 0, last = w - 1;
+        while (texels[(size_t)first] == 0) ++first;
+        while (texels[(size_t)last] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
     c.opaque = opaque;
     if (x1 < 0) {
