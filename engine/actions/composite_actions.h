@@ -39,7 +39,7 @@ private:
     float runningStart_ = 0, runningEnd_ = 0, runningInv_ = 0;
     FiniteTimeAction* running_ = nullptr;
     size_t current_ = 0;
-    std::vector<Step, actionpool::Allocator<Step>> steps_;  // next to the steps' actions
+    std::vector<Step, actionpool::Allocator<Step>> steps_;  // aside from the actions (action_pool.h)
 };
 
 class Spawn : public ActionInterval {
@@ -91,7 +91,7 @@ private:
 };
 
 // The frame loop's path through the composites most running actions are, here so that
-// engine/actions/action_step.cpp inlines it.
+// engine/actions/action_step.h inlines it.
 inline void Sequence::update(float t) {
     // Most frames stay inside the running step: a short path the compiler keeps lean.
     if (currentStarted_ && t < 1) {

@@ -1,7 +1,9 @@
 #include "engine/runtime/action_manager.h"
+#include "engine/actions/action_step.h"
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sk {
 
@@ -9,7 +11,7 @@ namespace {
 constexpr size_t kAhead = 8;
 // An action tree made at once sits in one block of the action pool that ends with its outermost
 // action (it is made last), so the lines just before it hold the actions inside it.
-constexpr int kTreeLines = 6;
+constexpr uintptr_t kTreeLines = 6;
 }  // namespace
 
 void ActionManager::add(Node* node) {
@@ -62,20 +64,27 @@ void ActionManager::compact() {
 
 void ActionManager::update(float dt) {
     ++updating_;
-    size_t n = targets_.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Each step walks node -> action -> inner actions, one dependent load after another.
-        // The node and its action are known from this array, a few places ahead: fetching them
-        // and the lines of the action's tree then hides most of that wait.
-        if (i + kAhead < n) {
-            __builtin_prefetch(targets_[i + kAhead].node.get());
-            if (const char* a = reinterpret_cast<const char*>(targets_[i + kAhead].solo))
-                for (int line = 0; line < kTreeLines; ++line) __builtin_prefetch(a - 64 * line);
-        }
+    const size_t n = targets_.size();
+    // Each step walks node -> action -> inner actions, one dependent load after another. The
+    // node and its action are known from this array, a few places ahead: fetching them and the
+    // lines of the action's tree then hides most of that wait.
+    auto stepOne = [this, dt](size_t i) {
         // No guard needed: a node removed meanwhile waits in released_ until the frame is over.
         const Target& t = targets_[i];
-        if (Node* node = t.node.get()) node->stepActions(dt, t.solo);
+        if (Node* node = t.node.get()) [[likely]]
+            node->stepActions(dt, t.solo, [](Action* a, float d) { stepAction(a, d); });
+    };
+    size_t i = 0;
+    for (; i + kAhead < n; ++i) {
+        const Target& ahead = targets_[i + kAhead];
+        __builtin_prefetch(ahead.node.get());
+        // As a number: null (no lone action) fetches nothing, and without a test.
+        const uintptr_t a = reinterpret_cast<uintptr_t>(ahead.solo);
+        for (uintptr_t line = 0; line < kTreeLines; ++line)
+            __builtin_prefetch(reinterpret_cast<const void*>(a - 64 * line));
+        stepOne(i);
     }
+    for (; i < n; ++i) stepOne(i);
     --updating_;
     if (!updating_) compact();
 }

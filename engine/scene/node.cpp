@@ -1,5 +1,6 @@
 #include "engine/scene/node.h"
 #include "engine/actions/action.h"
+#include "engine/actions/action_step.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/director.h"

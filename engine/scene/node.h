@@ -10,7 +10,6 @@
 // rotates about its anchor.
 #pragma once
 #include "engine/actions/action.h"
-#include "engine/actions/action_step.h"
 #include "engine/core/color.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -157,13 +156,15 @@ public:
     }
     bool areActionsPaused() const { return actionsPaused_; }
     /// Called by the action manager once per frame while running, with soloAction() as the
-    /// manager keeps it.
-    void stepActions(float dt, Action* solo) {
+    /// manager keeps it; step(a, dt) is stepAction() (engine/actions/action_step.h), passed in
+    /// so that it inlines into the manager's loop.
+    template <class Step>
+    void stepActions(float dt, Action* solo, Step&& step) {
         // Most nodes run one action that neither ends nor changes the list this frame: that
         // path reads only this node's first fields and the action.
         if (Action* a = solo; a && !stepping_) {
             ++stepping_;
-            stepAction(a, dt);
+            step(a, dt);
             --stepping_;
             if (solo_ != a || a->isDone()) finishSoloStep(a);
             return;
@@ -242,7 +243,7 @@ private:
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
-    std::vector<RefPtr<Action>, actionpool::Allocator<RefPtr<Action>>> actions_;  // next to the actions
+    std::vector<RefPtr<Action>, actionpool::Allocator<RefPtr<Action>>> actions_;  // aside from the actions (action_pool.h)
     std::vector<RefPtr<Action>> retired_;  // stopped during a step; freed after it
     bool actionsPaused_ = false;
     bool updateScheduled_ = false;
