@@ -54,8 +54,10 @@ async function newPage(browser) {
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     window.skScenes = [];
-    window.skFrameTimes = [];
-    const tick = (t) => { window.skFrameTimes.push(t); requestAnimationFrame(tick); };
+    // Every page's frames, counted the same way, under a name no page uses (a page that kept its
+    // own list under it would have each frame counted twice).
+    window.skBenchFrames = [];
+    const tick = (t) => { window.skBenchFrames.push(t); requestAnimationFrame(tick); };
     requestAnimationFrame(tick);
     const watch = setInterval(() => {
       if (!window.Module) return;
@@ -125,7 +127,7 @@ async function pageFps(browser, url, seconds, startGame) {
     from = await page.evaluate(() => window.skTimes.start);
   }
   await sleep((3 + seconds) * 1000);
-  const frames = await page.evaluate(() => window.skFrameTimes.slice());
+  const frames = await page.evaluate(() => window.skBenchFrames.slice());
   const times = await page.evaluate(() => window.skTimes || {});
   await context.close();
   return { fps: fps(frames, from + 3000, from + 3000 + seconds * 1000), frames, times };

@@ -37,6 +37,10 @@ public:
     /// While a texture is uploaded in parts: the revision being sent (0: none) and its rows sent.
     unsigned gpuRowsRevision = 0, gpuRows = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
+    /// What of the uploaded pixels can show (picture_coverage.h); full and not opaque for
+    /// pixels that live on the GPU.
+    bool gpuOpaque = false;
+    float gpuVisible[4] = {0, 0, 1, 1};  ///< u0, v0, u1, v1
 
     /// Bytes of the textures alive now: 4 per pixel of each, what it takes on the GPU once
     /// uploaded (a texture made from a picture keeps as many again in its pixels).

@@ -463,7 +463,6 @@ int run(const Options& o, const RunHooks& hooks) {
     }
     std::shared_ptr<AssetLog> assetLog;
     if (!o.assetLog.empty()) {
-        std::string error;
         assetLog = AssetLog::open(o.assetLog, error);
         if (!assetLog) {
             fail(error);

@@ -99,4 +99,21 @@ TEST_F(UploadAhead, ABigTextureDrawnBeforeAllItsRowsAreSentIsDrawnWhole) {
     EXPECT_GT(renderer->uploadMs(), 0.0);
 }
 
+// What of a picture can show is taken from the pixels that went ahead: a picture drawn when it
+// was mostly transparent, then filled and sent again in bands, is drawn whole.
+TEST_F(UploadAhead, NewPixelsSentAheadAreDrawnByWhatTheyShow) {
+    TextureCache cache;
+    auto tex = greenBlue(256, 256, "changing.png");
+    Image& img = tex->mutableImage();
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 1; x < img.width; ++x) std::fill_n(img.pixel(x, y), 4, 0);  // one visible column
+    cache.add("changing.png", tex);
+    drawWhole(tex.get());
+    tex->mutableImage() = greenBlue(256, 256, "full")->image();
+    tex->markDirty();
+    for (int frame = 0; frame < 1000 && !onGpu(*tex); ++frame) renderer->uploadAhead(cache);
+    ASSERT_TRUE(onGpu(*tex));
+    expectGreenBlue(drawWhole(tex.get()));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/render/gles2/gles2_renderer.h"
 #include "engine/core/log.h"
+#include "engine/render/picture_coverage.h"
 #include "engine/render/texture_cache.h"
 
 #include <GLES2/gl2.h>
@@ -276,6 +277,7 @@ void Gles2Renderer::applyState() {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
+    blendOn_ = true;
     blendKnown_ = false;
     applyProjection();
 }
@@ -347,9 +349,25 @@ bool Gles2Renderer::sentAsIs(const Texture& t) const {
            img.width <= maxTextureSize_ && img.height <= maxTextureSize_;
 }
 
+// What of a texture's pixels can show decides how it is drawn (see drawQuad and flush), noted
+// whenever new pixels start on their way; a render target's pixels change on the GPU, so it is
+// taken as all there and not opaque.
+void Gles2Renderer::noteCoverage(Texture* t, const Image& premultiplied) {
+    PictureCoverage cover;
+    // A picture scaled down on its way spreads its texels: it is taken as all there too.
+    const bool scaled = premultiplied.width > maxTextureSize_ || premultiplied.height > maxTextureSize_;
+    if (!premultiplied.empty() && !t->flippedY && !scaled) cover = measureCoverage(premultiplied);
+    t->gpuOpaque = cover.opaque;
+    t->gpuVisible[0] = cover.u0;
+    t->gpuVisible[1] = cover.v0;
+    t->gpuVisible[2] = cover.u1;
+    t->gpuVisible[3] = cover.v1;
+}
+
 // Storage for a texture sent in bands (bound); its rows follow, in this frame or later ones.
 void Gles2Renderer::allocateStorage(Texture* t) {
     const Image& img = t->image();
+    noteCoverage(t, img);
     const auto start = UploadClock::now();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const double ms = msSince(start);
@@ -457,6 +475,7 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
         src = &converted;
     }
     const Image& img = *src;
+    noteCoverage(t, img);
     if (!img.empty()) {
         int w = img.width, h = img.height, m = maxTextureSize_;
         if (w > m || h > m) {
@@ -487,16 +506,66 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
     curTex_ = tex;
     curBlend_ = blend;
     curHandle_ = ensureTexture(tex);
+    // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
+    const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+    batchOpaque_ = tex->gpuOpaque && overwrites;
+    batchTrims_ = transparentAddsNothing(blend);
 }
 
 void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
+    // A picture's transparent margin adds nothing: a quad that is mostly margin (a full-screen
+    // layer) is drawn whole but clipped to what can show, in a draw call of its own. Software GL
+    // pays for every pixel filled; the clip leaves the pixels it keeps exactly as they were.
+    if (batchTrims_) {
+        const float* c = curTex_->gpuVisible;
+        Vertex shown[4];
+        const int r = trimQuad(v, PictureCoverage{false, c[0], c[1], c[2], c[3]}, shown);
+        if (r < 0) return;
+        if (r > 0 && clipsEnough(v, shown)) {
+            flush();
+            appendQuad(v);
+            clipped_ = true;
+            flush();
+            return;
+        }
+    }
+    appendQuad(v);
+}
+
+void Gles2Renderer::appendQuad(const Vertex v[4]) {
+    for (int i = 0; i < 4; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
     if (vertCount_ + 4 > (int)verts_.size()) grow(4);
     if (indexed_) appendQuadIndices(indices_, (uint32_t)vertCount_, 1);
     if (!targets_.empty()) markChanged(v, 4);
     std::memcpy(&verts_[(size_t)vertCount_], v, 4 * sizeof(Vertex));
     vertCount_ += 4;
+}
+
+// Whether clipping a quad to the part of it that can show (`shown`) saves enough pixels to be
+// worth a draw call; if so the clip (framebuffer pixels, a pixel to spare all round) is kept for
+// the next flush.
+bool Gles2Renderer::clipsEnough(const Vertex whole[4], const Vertex shown[4]) {
+    const bool window = targets_.empty();
+    const int fbW = window ? viewW_ : targets_.back().target->width, fbH = window ? viewH_ : targets_.back().target->height;
+    const float sx = (float)fbW / projection_.size.width, sy = (float)fbH / projection_.size.height;
+    auto box = [&](const Vertex* q, int out[4]) {
+        float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            const float x = (q[i].x - projection_.origin.x) * sx, y = (q[i].y - projection_.origin.y) * sy;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        auto px = [](float f, int hi) { return (int)std::clamp(f, 0.0f, (float)hi); };
+        out[0] = px(std::floor(x0) - 1, fbW), out[1] = px(std::floor(y0) - 1, fbH);
+        out[2] = px(std::ceil(x1) + 1, fbW), out[3] = px(std::ceil(y1) + 1, fbH);
+    };
+    int all[4];
+    box(whole, all);
+    box(shown, clip_);
+    const long wholeArea = (long)(all[2] - all[0]) * (all[3] - all[1]);
+    const long saved = wholeArea - (long)(clip_[2] - clip_[0]) * (clip_[3] - clip_[1]);
+    return saved >= kClipMinPixels && saved * 4 >= wholeArea;
 }
 
 void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v, int vertexCount,
@@ -521,6 +590,7 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
         appendQuadIndices(indices_, 0, vertCount_ / 4);
         indexed_ = true;
     }
+    for (int i = 0; i < vertexCount; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
     if (vertCount_ + vertexCount > (int)verts_.size()) grow(vertexCount);
     uint32_t base = (uint32_t)vertCount_;
     for (int i = 0; i < indexCount; ++i) indices_.push_back(base + idx[i]);
@@ -536,10 +606,19 @@ void Gles2Renderer::grow(int more) {
 
 void Gles2Renderer::flush() {
     if (vertCount_ == 0) return;
+    // Opaque texels at full alpha replace what is under them: blending would only cost time.
+    if (blendOn_ == batchOpaque_) {
+        batchOpaque_ ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+        blendOn_ = !batchOpaque_;
+    }
     if (!blendKnown_ || !(glBlend_ == curBlend_)) {
         glBlendFunc(glFactor(curBlend_.src), glFactor(curBlend_.dst));
         glBlend_ = curBlend_;
         blendKnown_ = true;
+    }
+    if (clipped_) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
     }
     glBindTexture(GL_TEXTURE_2D, curHandle_);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)((size_t)vertCount_ * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
@@ -556,6 +635,10 @@ void Gles2Renderer::flush() {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices16_.size() * 2), indices16_.data(), GL_STREAM_DRAW);
         }
         glDrawElements(GL_TRIANGLES, (GLsizei)indices_.size(), type, nullptr);
+    }
+    if (clipped_) {
+        glDisable(GL_SCISSOR_TEST);
+        clipped_ = false;
     }
     ++drawCalls_;
     vertCount_ = 0;

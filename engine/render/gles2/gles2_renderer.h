@@ -76,12 +76,15 @@ private:
     unsigned ensureTexture(Texture* tex);
     void bindTextureName(Texture* tex);
     bool sentAsIs(const Texture& tex) const;
+    void noteCoverage(Texture* t, const Image& premultiplied);
     void allocateStorage(Texture* tex);
     void sendRows(Texture* tex, int from, int to);
     bool sendAhead(Texture& tex, double leftMs);  // false once the frame's budget is spent
     bool allocateTarget(RenderTarget* t);
     void bindTargetFramebuffer();
     void switchBatch(Texture* tex, BlendFunc blend);
+    void appendQuad(const Vertex v[4]);
+    bool clipsEnough(const Vertex whole[4], const Vertex shown[4]);
     void grow(int moreVertices);
     void releasePending();
     void keepTargetContents();
@@ -110,6 +113,12 @@ private:
     BlendFunc curBlend_ = kBlendNormal;
     BlendFunc glBlend_ = kBlendNormal;
     bool blendKnown_ = false;
+    bool blendOn_ = true;       // GL_BLEND as last set
+    bool batchOpaque_ = false;  // the run so far draws only opaque texels at full alpha: no blending needed
+    bool batchTrims_ = false;   // the run's quads may be clipped to their picture's visible texels
+    bool clipped_ = false;      // the run is one quad, clipped to clip_ (framebuffer pixels x0, y0, x1, y1)
+    int clip_[4] = {0, 0, 0, 0};
+    static constexpr long kClipMinPixels = 128 * 128;  // fewer saved pixels cost less than a draw call
 
     struct TargetFrame {
         RefPtr<RenderTarget> target;

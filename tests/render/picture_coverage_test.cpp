@@ -1,0 +1,164 @@
+// Drawing less of a picture where it cannot show: opaque pictures drawn without blending and
+// quads shrunk to their picture's visible texels leave every pixel as the full draw does.
+#include "engine/render/picture_coverage.h"
+#include "tests/render/gl_fixture.h"
+
+#include <cmath>
+
+using namespace sk;
+using namespace sktest;
+
+namespace {
+
+const Color4B kWhite{255, 255, 255, 255};
+
+// 16 x 16: transparent but for a block at (5..9, 3..11) that fades from opaque to half.
+RefPtr<Texture> marginPicture() {
+    Image img;
+    img.width = img.height = 16;
+    img.rgba.assign(16 * 16 * 4, 0);
+    img.premultiplied = true;
+    for (int y = 3; y <= 11; ++y)
+        for (int x = 5; x <= 9; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            const uint8_t a = (uint8_t)(255 - (x - 5) * 30);
+            p[0] = a; p[1] = (uint8_t)(a / 2); p[2] = 0; p[3] = a;
+        }
+    return Texture::fromImage(std::move(img), "margin");
+}
+
+// The four corners of a w x h quad at (cx, cy), turned by `degrees` and mirrored when `flip`.
+void turnedQuad(float cx, float cy, float w, float h, float degrees, bool flip, Color4B c, Vertex v[4]) {
+    const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+    const float corners[4][4] = {{-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}, {-0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[i][0] * w, y = corners[i][1] * h;
+        v[i].x = cx + x * cs - y * sn;
+        v[i].y = cy + x * sn + y * cs;
+        v[i].u = flip ? 1 - corners[i][2] : corners[i][2];
+        v[i].v = corners[i][3];
+        v[i].color = c;
+    }
+}
+
+// A background with something in every pixel, so a wrong blend shows.
+void background(Gles2Renderer& r) {
+    r.clear({0.2f, 0.4f, 0.6f, 1});
+    auto stripes = solidTexture(2, 2, {40, 200, 90, 255});
+    Vertex v[4];
+    rectQuad(0, 0, kViewW / 2, kViewH, {255, 255, 255, 200}, v);
+    r.drawQuad(stripes.get(), kBlendNormal, v);
+}
+
+int worstDifference(const Image& a, const Image& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+    return a.rgba.size() == b.rgba.size() ? worst : 255;
+}
+
+}  // namespace
+
+TEST(PictureCoverage, FindsTheVisibleTexelsAndWhetherAllAreOpaque) {
+    auto margin = marginPicture();
+    const PictureCoverage m = measureCoverage(margin->image());
+    EXPECT_FALSE(m.opaque);
+    // The block, one texel more each way.
+    EXPECT_FLOAT_EQ(m.u0, 4 / 16.0f);
+    EXPECT_FLOAT_EQ(m.u1, 11 / 16.0f);
+    EXPECT_FLOAT_EQ(m.v0, 2 / 16.0f);
+    EXPECT_FLOAT_EQ(m.v1, 13 / 16.0f);
+    EXPECT_TRUE(measureCoverage(solidTexture(3, 3, {9, 9, 9, 255})->image()).opaque);
+    // Light at alpha 0 (premultiplied, as an additive glow) adds to what is under it: it shows.
+    Image glow = solidTexture(8, 8, {0, 0, 0, 0})->image();
+    glow.pixel(6, 1)[0] = 40;
+    const PictureCoverage g = measureCoverage(glow);
+    EXPECT_FLOAT_EQ(g.u0, 5 / 8.0f);
+    EXPECT_FLOAT_EQ(g.v1, 3 / 8.0f);
+    const PictureCoverage none = measureCoverage(solidTexture(3, 3, {0, 0, 0, 0})->image());
+    EXPECT_LE(none.u1, none.u0);
+    Vertex v[4], out[4];
+    rectQuad(0, 0, 10, 10, kWhite, v);
+    EXPECT_EQ(trimQuad(v, none, out), -1);
+    // Corners of different colours are left as they are.
+    v[2].color = {255, 0, 0, 255};
+    EXPECT_EQ(trimQuad(v, m, out), 0);
+}
+
+TEST(PictureCoverage, OnlyBlendsThatKeepTheDestinationMayShrink) {
+    EXPECT_TRUE(transparentAddsNothing(kBlendNormal));
+    EXPECT_TRUE(transparentAddsNothing(kBlendAdditive));
+    EXPECT_FALSE(transparentAddsNothing({BlendFactor::Zero, BlendFactor::Zero}));
+    EXPECT_FALSE(transparentAddsNothing({BlendFactor::One, BlendFactor::Zero}));
+}
+
+// The same quads drawn as triangle lists (which are never clipped) give the reference pixels, to
+// the bit: a clip keeps the whole quad's texture coordinates. Each quad is drawn twice, so a
+// clipped one shows as a draw call of its own.
+TEST_F(GlTest, AClippedQuadDrawsWhatTheWholeQuadDraws) {
+    struct Case { const char* what; float degrees; bool flip; float scale; Color4B tint; BlendFunc blend; bool clipped; };
+    const Case cases[] = {
+        {"upright", 0, false, 2, kWhite, kBlendNormal, true},
+        {"turned and tinted", 33, false, 2.6f, {200, 255, 120, 180}, kBlendNormal, true},
+        {"mirrored, half off the view", -70, true, 3.5f, kWhite, kBlendNormal, true},
+        {"small: not worth a draw call", 10, false, 0.7f, kWhite, kBlendNormal, false},
+        {"additive", 12, false, 2, kWhite, kBlendAdditive, true},
+        {"erasing (never clipped: its transparent texels clear)", 20, false, 2, kWhite, {BlendFactor::Zero, BlendFactor::Zero}, false},
+    };
+    // A canvas of 8 pixels to the design unit, as a tablet's is larger than the design.
+    const int w = kViewW * 8, h = kViewH * 8;
+    auto tex = marginPicture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vertex v[4];
+        turnedQuad(c.flip ? 60 : 30, 24, 16 * c.scale, 16 * c.scale, c.degrees, c.flip, c.tint, v);
+        std::optional<Image> shots[2];
+        int calls[2] = {0, 0};
+        for (int asTriangles = 0; asTriangles < 2; ++asTriangles) {
+            renderer->beginFrame(w, h);
+            renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+            background(*renderer);
+            const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+            for (int twice = 0; twice < 2; ++twice) {
+                if (asTriangles) renderer->drawTriangles(tex.get(), c.blend, v, 4, idx, 6);
+                else renderer->drawQuad(tex.get(), c.blend, v);
+            }
+            renderer->endFrame();
+            calls[asTriangles] = renderer->drawCalls();
+            auto img = renderer->readPixels(nullptr);
+            ASSERT_TRUE(img);
+            shots[asTriangles] = *img;
+        }
+        EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);
+        EXPECT_EQ(calls[0], calls[1] + (c.clipped ? 1 : 0));
+    }
+}
+
+TEST_F(GlTest, AnOpaquePictureReplacesWhatIsUnderItAndAFadedOneStillBlends) {
+    auto tex = solidTexture(4, 4, {250, 20, 10, 255});
+    struct Case { const char* what; uint8_t alpha; std::vector<int> want; };
+    const Case cases[] = {
+        {"full alpha", 255, {250, 20, 10, 255}},
+        // Premultiplied tint of half: half the texel over half the background (black).
+        {"half alpha", 128, {126, 10, 5, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->beginFrame(kViewW, kViewH);
+        renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+        renderer->clear({0, 0, 0, 1});
+        Vertex v[4];
+        rectQuad(0, 0, kViewW, kViewH, {c.alpha, c.alpha, c.alpha, c.alpha}, v);
+        renderer->drawQuad(tex.get(), kBlendNormal, v);
+        // A blended quad after it in the same frame: blending is back on for it.
+        auto glass = solidTexture(2, 2, {0, 0, 100, 100});
+        rectQuad(0, 0, 8, 8, kWhite, v);
+        renderer->drawQuad(glass.get(), kBlendNormal, v);
+        renderer->endFrame();
+        auto img = renderer->readPixels(nullptr);
+        ASSERT_TRUE(img);
+        const auto got = px(*img, 40, 20);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1) << k;
+        const auto under = px(*img, 2, kViewH - 3);
+        EXPECT_NEAR(under[2], (c.want[2] * 155 + 127) / 255 + 100, 1);
+    }
+}
