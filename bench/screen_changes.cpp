@@ -111,7 +111,8 @@ int child(const std::string& replay, bool gl, bool busy, const std::string& out)
     hooks.framesPacedByDisplay = busy;
     std::ofstream uploads(out + "/uploads.txt");
     hooks.afterFrame = [&](double seconds) {
-        uploads << seconds << ' ' << sk::Director::get().renderer().uploadMs() << '\n';
+        const sk::Renderer& r = sk::Director::get().renderer();
+        uploads << seconds << ' ' << r.uploadMs() << ' ' << r.uploadCpuMs() << '\n';
         const sk::Scene* s = sk::Director::get().getRunningScene();
         const std::string now = s ? s->screenName() : "";
         if (now != screen) changes.push_back({seconds, "into_" + now});
@@ -144,7 +145,7 @@ void pinToOneCore() {
 
 struct Result {
     std::string label;
-    double worstWallMs, worstCpuMs, worstUploadMs, firstFrameUploadMs;
+    double worstWallMs, worstCpuMs, worstUploadMs, worstUploadCpuMs, firstFrameUploadMs;
 };
 
 // The decode workers' priority (game/base/picture_preload.cpp), for the busy threads.
@@ -199,14 +200,17 @@ std::vector<Result> measure(const char* self, const fs::path& replay, bool gl, b
             runner::FrameTime f;
             if (runner::FrameTimesFile::parseLine(line, f)) frames.push_back(f);
         }
-        std::vector<std::pair<double, double>> uploads;  // clock, upload ms
+        struct Upload {
+            double seconds, wallMs, cpuMs;
+        };
+        std::vector<Upload> uploads;
         std::ifstream up(std::string(dir) + "/uploads.txt");
-        for (std::pair<double, double> u; up >> u.first >> u.second;) uploads.push_back(u);
+        for (Upload u; up >> u.seconds >> u.wallMs >> u.cpuMs;) uploads.push_back(u);
         std::ifstream list(std::string(dir) + "/changes.txt");
         Change c;
         while (list >> c.seconds >> c.label) {
             auto near = [&](double t) { return t >= c.seconds - kBefore - 1e-6 && t <= c.seconds + kAfter + 1e-6; };
-            double wall = 0, cpu = 0, at = 0, upload = 0;
+            double wall = 0, cpu = 0, at = 0, upload = 0, uploadCpu = 0;
             for (const auto& f : frames)
                 if (near(f.seconds)) {
                     if (f.wallMs > wall) {
@@ -218,11 +222,15 @@ std::vector<Result> measure(const char* self, const fs::path& replay, bool gl, b
             // Not the launch's first frame: it sends the first screen's pictures, and nothing
             // comes before it to send them ahead (firstFrameUpload has it).
             for (size_t i = 1; i < uploads.size(); ++i)
-                if (near(uploads[i].first)) upload = std::max(upload, uploads[i].second);
-            std::fprintf(stderr, "%s: %s at %.3f s, worst frame %.2f ms at %.3f s, worst CPU %.2f ms, worst upload %.2f ms\n",
-                         name.c_str(), c.label.c_str(), c.seconds, wall, at, cpu, upload);
-            results.push_back({replay.stem().string() + "_" + c.label, wall, cpu, upload,
-                               uploads.empty() ? 0 : uploads.front().second});
+                if (near(uploads[i].seconds)) {
+                    upload = std::max(upload, uploads[i].wallMs);
+                    uploadCpu = std::max(uploadCpu, uploads[i].cpuMs);
+                }
+            std::fprintf(stderr,
+                         "%s: %s at %.3f s, worst frame %.2f ms at %.3f s, worst CPU %.2f ms, worst upload %.2f ms (CPU %.2f ms)\n",
+                         name.c_str(), c.label.c_str(), c.seconds, wall, at, cpu, upload, uploadCpu);
+            results.push_back({replay.stem().string() + "_" + c.label, wall, cpu, upload, uploadCpu,
+                               uploads.empty() ? 0 : uploads.front().wallMs});
         }
     }
     fs::remove_all(dir);
@@ -244,19 +252,22 @@ int main(int argc, char** argv) {
     for (bool gl : {false, true}) {
         if (!only.empty() && only != (gl ? "gles2" : "null")) continue;
         const std::string suffix = gl ? "_gles2" : "_null";
-        double worst = 0, upload = 0, first = 0;
+        double worst = 0, upload = 0, uploadCpu = 0, first = 0;
         for (const auto& r : replays)
             for (const auto& res : measure("/proc/self/exe", r, gl, false)) {
                 skbench::figure("screen_change_" + res.label + suffix, res.worstWallMs, "ms");
                 worst = std::max(worst, res.worstWallMs);
                 upload = std::max(upload, res.worstUploadMs);
+                uploadCpu = std::max(uploadCpu, res.worstUploadCpuMs);
                 first = std::max(first, res.firstFrameUploadMs);
             }
         skbench::figure("screen_change_worst_frame" + suffix, worst, "ms");
         if (gl) {
-            // The most a GL frame around a screen change spent sending textures to GL, and
-            // what the launch's first frame spends on the splash's.
+            // The most a GL frame around a screen change spent sending textures to GL (on the
+            // wall clock, which counts whatever else held the core meanwhile, and of the engine
+            // thread's CPU time), and what the launch's first frame spends on the splash's.
             skbench::figure("gl_screen_change_worst_upload", upload, "ms");
+            skbench::figure("gl_screen_change_worst_upload_cpu", uploadCpu, "ms");
             skbench::figure("gl_first_frame_upload", first, "ms");
         }
     }

@@ -16,6 +16,9 @@ class Node;
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
+    /// The kinds the frame loop steps by a direct call (engine/actions/action_step.h); every
+    /// other kind, the game's own included, is Other and steps through its virtual step().
+    enum class Kind : unsigned char { Other, MoveBy, ScaleTo, RotateBy, RotateTo, Delay, Sequence, Forever };
 
     // Every action, the game's own included, comes from the action pool.
     static void* operator new(size_t bytes) { return actionpool::allocate(bytes); }
@@ -32,6 +35,7 @@ public:
     /// The reversed action; null where reversing makes no sense.
     virtual RefPtr<Action> reverse() const { return nullptr; }
 
+    Kind kind() const { return kind_; }
     Node* getTarget() const { return target_; }
     /// The node this action was started on (kept after stop for reporting).
     Node* getOriginalTarget() const { return original_; }
@@ -43,6 +47,7 @@ protected:
     Node* original_ = nullptr;
     int tag_ = kInvalidTag;
     bool done_ = false;  // kept by each kind of action where its end is decided
+    Kind kind_ = Kind::Other;  // set by the constructor of a kind whose step() or update() is final
 };
 
 /// An action with a known duration.
@@ -61,7 +66,10 @@ public:
     void startWithTarget(Node* target) override;
     // Final and inline: interval actions differ only in update(t), so a repeat steps its inner
     // action without a call.
-    void step(float dt) final {
+    void step(float dt) final { update(advance(dt)); }
+    /// The clock half of step(): moves the elapsed time on by dt and returns the progress that
+    /// step() passes to update().
+    float advance(float dt) {
         // Frame times are sums of 1/60 s steps; an action of 0.5 s must end on frame 30, not 31.
         constexpr float kSlack = 1e-4f;
         elapsed_ += dt < 0 ? 0 : dt;
@@ -69,7 +77,7 @@ public:
         float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
         // Decided before update(): an update that restarts this action sets it again.
         done_ = elapsed_ >= duration_;
-        update(t > 1 ? 1 : t);
+        return t > 1 ? 1 : t;
     }
     float getElapsed() const { return elapsed_; }
     void setDuration(float d) {

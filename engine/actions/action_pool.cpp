@@ -34,18 +34,18 @@ struct Pool {
     std::vector<char*> chunks;  // kept for the life of the process
 };
 
-Pool& pool() {
-    static Pool* p = new Pool();  // never destroyed: actions may be released during exit
-    return *p;
+Pool& pool(Lane lane) {
+    static Pool* lanes = new Pool[2];  // never destroyed: actions may be released during exit
+    return lanes[lane == Lane::Lists ? 1 : 0];
 }
 
 size_t roundUp(size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
 }  // namespace
 
-void* allocate(size_t bytes) {
+void* allocate(size_t bytes, Lane lane) {
     const size_t size = roundUp(bytes ? bytes : 1);
     if (size > kLargest) return ::operator new(bytes);
-    Pool& p = pool();
+    Pool& p = pool(lane);
     std::lock_guard<std::mutex> lock(p.mutex);
     FreeBlock*& head = p.free[size / kGrain];
     if (head) {
@@ -63,14 +63,14 @@ void* allocate(size_t bytes) {
     return out;
 }
 
-void release(void* ptr, size_t bytes) {
+void release(void* ptr, size_t bytes, Lane lane) {
     if (!ptr) return;
     const size_t size = roundUp(bytes ? bytes : 1);
     if (size > kLargest) {
         ::operator delete(ptr);
         return;
     }
-    Pool& p = pool();
+    Pool& p = pool(lane);
     std::lock_guard<std::mutex> lock(p.mutex);
     auto* b = static_cast<FreeBlock*>(ptr);
     b->next = p.free[size / kGrain];
@@ -80,11 +80,11 @@ void release(void* ptr, size_t bytes) {
 // Straight from malloc, which the sanitizer watches, rather than operator new: what a pooled
 // build takes from its chunks is not counted as a heap allocation of a frame by a test that
 // replaces operator new (tests/allocations), here either.
-void* allocate(size_t bytes) {
+void* allocate(size_t bytes, Lane) {
     if (void* p = std::malloc(bytes ? bytes : 1)) return p;
     throw std::bad_alloc();
 }
-void release(void* ptr, size_t) { std::free(ptr); }
+void release(void* ptr, size_t, Lane) { std::free(ptr); }
 #endif
 
 }  // namespace sk::actionpool

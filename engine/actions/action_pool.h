@@ -10,21 +10,26 @@
 
 namespace sk::actionpool {
 
-/// Memory for an action object or its inline parts; any thread (one lock).
-void* allocate(size_t bytes);
-/// Gives back what allocate(bytes) returned, with the same size.
-void release(void* p, size_t bytes);
+/// Which chunks memory comes from: the actions' own, or chunks aside for the lists that belong
+/// to actions (a sequence's steps, a node's running actions). A frame steps the actions but
+/// seldom reads those lists; kept aside, they do not sit between the actions of a tree, so a
+/// tree made at once spans fewer cache lines.
+enum class Lane { Actions, Lists };
 
-/// For the vectors that belong to actions (a sequence's steps, a node's running actions), so
-/// they sit in the same block as the actions they list.
+/// Memory for an action object; any thread (one lock per lane).
+void* allocate(size_t bytes, Lane lane = Lane::Actions);
+/// Gives back what allocate(bytes, lane) returned, with the same size and lane.
+void release(void* p, size_t bytes, Lane lane = Lane::Actions);
+
+/// For the vectors that belong to actions, from the Lists lane.
 template <class T>
 struct Allocator {
     using value_type = T;
     Allocator() = default;
     template <class U>
     Allocator(const Allocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(actionpool::allocate(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { actionpool::release(p, n * sizeof(T)); }
+    T* allocate(size_t n) { return static_cast<T*>(actionpool::allocate(n * sizeof(T), Lane::Lists)); }
+    void deallocate(T* p, size_t n) { actionpool::release(p, n * sizeof(T), Lane::Lists); }
     template <class U>
     bool operator==(const Allocator<U>&) const { return true; }
     template <class U>

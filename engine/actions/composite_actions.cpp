@@ -44,19 +44,7 @@ void Sequence::startWithTarget(Node* t) {
     currentStarted_ = false;
 }
 
-void Sequence::update(float t) {
-    // Most frames stay inside the running step: a short path the compiler keeps lean.
-    if (currentStarted_ && t < 1) {
-        float T = t * duration_;
-        if (T < runningEnd_) {
-            running_->update((T - runningStart_) * runningInv_);
-            return;
-        }
-    }
-    advance(t);
-}
-
-void Sequence::advance(float t) {
+void Sequence::crossSteps(float t) {
     float T = t * duration_;
     while (target_ && current_ < steps_.size()) {
         const Step& st = steps_[current_];
@@ -223,9 +211,8 @@ void RepeatForever::startWithTarget(Node* t) {
     inner_->startWithTarget(t);
 }
 
-void RepeatForever::step(float dt) {
-    ActionInterval* inner = inner_.get();  // owned for the whole life of this action
-    inner->step(dt);
+void RepeatForever::startRounds() {
+    ActionInterval* inner = inner_.get();
     // A long frame may finish several rounds; a zero-length inner action runs once a frame.
     for (int round = 0; round < 64 && target_ && inner->isDone(); ++round) {
         float over = inner->getElapsed() - inner->getDuration();

@@ -13,15 +13,6 @@ void MoveBy::startWithTarget(Node* t) {
     start_ = previous_ = t->getPosition();
 }
 
-void MoveBy::update(float t) {
-    if (!target_) return;
-    Vec2 cur = target_->getPosition();
-    start_ += cur - previous_;
-    Vec2 p = start_ + delta_ * t;
-    target_->setPosition(p);
-    previous_ = p;
-}
-
 RefPtr<MoveTo> MoveTo::create(float d, Vec2 to) { return RefPtr<MoveTo>(new MoveTo(d, to)); }
 
 void MoveTo::startWithTarget(Node* t) {
@@ -38,10 +29,6 @@ void ScaleTo::startWithTarget(Node* t) {
     startY_ = t->getScaleY();
     deltaX_ = endX_ - startX_;
     deltaY_ = endY_ - startY_;
-}
-
-void ScaleTo::update(float t) {
-    if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
 RefPtr<ScaleBy> ScaleBy::create(float d, float sx, float sy) { return RefPtr<ScaleBy>(new ScaleBy(d, sx, sy)); }
@@ -69,19 +56,11 @@ void RotateTo::startWithTarget(Node* t) {
     if (diff_ < -180) diff_ += 360;
 }
 
-void RotateTo::update(float t) {
-    if (target_) target_->setRotation(start_ + diff_ * t);
-}
-
 RefPtr<RotateBy> RotateBy::create(float d, float deg) { return RefPtr<RotateBy>(new RotateBy(d, deg)); }
 
 void RotateBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getRotation();
-}
-
-void RotateBy::update(float t) {
-    if (target_) target_->setRotation(start_ + by_ * t);
 }
 
 // --- skew -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/actions/action.h"
 #include "engine/core/color.h"
 #include "engine/core/math.h"
+#include "engine/scene/node.h"
 
 namespace sk {
 
@@ -12,12 +13,12 @@ class MoveBy : public ActionInterval {
 public:
     static RefPtr<MoveBy> create(float d, Vec2 delta);
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(float t) final;
     RefPtr<Action> clone() const override { return create(duration_, delta_); }
     RefPtr<Action> reverse() const override { return create(duration_, -delta_); }
 
 protected:
-    MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
+    MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) { kind_ = Kind::MoveBy; }
     Vec2 delta_, start_, previous_;
 };
 
@@ -38,11 +39,11 @@ public:
     static RefPtr<ScaleTo> create(float d, float s) { return create(d, s, s); }
     static RefPtr<ScaleTo> create(float d, float sx, float sy);
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(float t) final;
     RefPtr<Action> clone() const override { return create(duration_, endX_, endY_); }
 
 protected:
-    ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
+    ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) { kind_ = Kind::ScaleTo; }
     float endX_, endY_, startX_ = 1, startY_ = 1, deltaX_ = 0, deltaY_ = 0;
 };
 
@@ -63,11 +64,11 @@ class RotateTo : public ActionInterval {
 public:
     static RefPtr<RotateTo> create(float d, float degrees);
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(float t) final;
     RefPtr<Action> clone() const override { return create(duration_, end_); }
 
 private:
-    RotateTo(float d, float deg) : ActionInterval(d), end_(deg) {}
+    RotateTo(float d, float deg) : ActionInterval(d), end_(deg) { kind_ = Kind::RotateTo; }
     float end_, start_ = 0, diff_ = 0;
 };
 
@@ -75,12 +76,12 @@ class RotateBy : public ActionInterval {
 public:
     static RefPtr<RotateBy> create(float d, float degrees);
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(float t) final;
     RefPtr<Action> clone() const override { return create(duration_, by_); }
     RefPtr<Action> reverse() const override { return create(duration_, -by_); }
 
 private:
-    RotateBy(float d, float deg) : ActionInterval(d), by_(deg) {}
+    RotateBy(float d, float deg) : ActionInterval(d), by_(deg) { kind_ = Kind::RotateBy; }
     float by_, start_ = 0;
 };
 
@@ -224,14 +225,48 @@ private:
 };
 
 /// Waits.
-class DelayTime : public ActionInterval {
+class DelayTime final : public ActionInterval {
 public:
     static RefPtr<DelayTime> create(float d);
     RefPtr<Action> clone() const override { return create(duration_); }
     RefPtr<Action> reverse() const override { return create(duration_); }
 
 private:
-    explicit DelayTime(float d) : ActionInterval(d) {}
+    explicit DelayTime(float d) : ActionInterval(d) { kind_ = Kind::Delay; }
 };
+
+// The updates the frame loop calls most, here so that engine/actions/action_step.h inlines them.
+inline void MoveBy::update(float t) {
+    if (!target_) return;
+    Vec2 cur = target_->getPosition();
+    start_ += cur - previous_;
+    Vec2 p = start_ + delta_ * t;
+    target_->setPosition(p);
+    previous_ = p;
+}
+
+inline void ScaleTo::update(float t) {
+    if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
+}
+
+inline void RotateTo::update(float t) {
+    if (target_) target_->setRotation(start_ + diff_ * t);
+}
+
+inline void RotateBy::update(float t) {
+    if (target_) target_->setRotation(start_ + by_ * t);
+}
+
+/// a->update(t), by a direct call for the kinds above (and a delay's, which does nothing).
+inline void updateLeafAction(Action* a, float t) {
+    switch (a->kind()) {
+        case Action::Kind::MoveBy: static_cast<MoveBy*>(a)->MoveBy::update(t); return;
+        case Action::Kind::ScaleTo: static_cast<ScaleTo*>(a)->ScaleTo::update(t); return;
+        case Action::Kind::RotateBy: static_cast<RotateBy*>(a)->RotateBy::update(t); return;
+        case Action::Kind::RotateTo: static_cast<RotateTo*>(a)->RotateTo::update(t); return;
+        case Action::Kind::Delay: static_cast<DelayTime*>(a)->DelayTime::update(t); return;
+        default: a->update(t);
+    }
+}
 
 }  // namespace sk

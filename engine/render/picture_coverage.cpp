@@ -2,27 +2,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace sk {
 
-PictureCoverage measureCoverage(const Image& img) {
+PictureCoverage measureCoverage(const Image& img) { return measureCoverage(img, 0, img.height); }
+
+PictureCoverage noCoverage() { return {true, 1, 1, 0, 0}; }
+
+// The texel margins are monotone in the bounds, so the union of bands' rectangles is the whole's.
+void mergeCoverage(PictureCoverage& into, const PictureCoverage& band) {
+    into.opaque = into.opaque && band.opaque;
+    if (band.u1 <= band.u0) return;
+    if (into.u1 <= into.u0) {
+        into.u0 = band.u0, into.v0 = band.v0, into.u1 = band.u1, into.v1 = band.v1;
+        return;
+    }
+    into.u0 = std::min(into.u0, band.u0), into.v0 = std::min(into.v0, band.v0);
+    into.u1 = std::max(into.u1, band.u1), into.v1 = std::max(into.v1, band.v1);
+}
+
+PictureCoverage measureCoverage(const Image& img, int fromRow, int toRow) {
     PictureCoverage c;
     const int w = img.width, h = img.height;
     if (w <= 0 || h <= 0 || img.rgba.size() < (size_t)w * h * 4) return c;
+    fromRow = std::clamp(fromRow, 0, h);
+    toRow = std::clamp(toRow, fromRow, h);
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = img.rgba.data() + (size_t)y * w * 4;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* t = row + x * 4;
-            if (t[3] != 255) opaque = false;
-            // A texel adds nothing only when all of it is zero: premultiplied colour at alpha 0 adds light.
-            if ((t[0] | t[1] | t[2] | t[3]) == 0) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
+    // A row at a time without a branch per texel (the scan runs as a big picture is uploaded):
+    // which texels are not all zero (premultiplied colour at alpha 0 adds light, so a texel adds
+    // nothing only when all of it is zero), and the least alpha.
+    std::vector<uint32_t> texels((size_t)w);
+    for (int y = fromRow; y < toRow; ++y) {
+        std::memcpy(texels.data(), img.rgba.data() + (size_t)y * w * 4, (size_t)w * 4);
+        uint32_t any = 0, alphas = 0xffffffffu;
+        for (int x = 0; x < w; ++x) any |= texels[(size_t)x], alphas &= texels[(size_t)x];
+        uint8_t leastAlpha = 0;
+        std::memcpy(&leastAlpha, reinterpret_cast<const uint8_t*>(&alphas) + 3, 1);
+        if (leastAlpha != 255) opaque = false;
+        if (any == 0) continue;
+        int first = 0, last = w - 1;
+        while (texels[(size_t)first] == 0) ++first;
+        while (texels[(size_t)last] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
     c.opaque = opaque;
     if (x1 < 0) {

@@ -18,6 +18,13 @@ struct PictureCoverage {
 
 /// Scans premultiplied RGBA pixels (rows top first, as texture coordinates run).
 PictureCoverage measureCoverage(const Image& premultiplied);
+/// The same for rows [fromRow, toRow) only (a picture sent in bands), in the whole picture's
+/// texture coordinates; merged band by band (mergeCoverage, from noCoverage()) it gives what
+/// measureCoverage gives for the whole.
+PictureCoverage measureCoverage(const Image& premultiplied, int fromRow, int toRow);
+/// Opaque, and nothing visible: what a picture's bands are merged into.
+PictureCoverage noCoverage();
+void mergeCoverage(PictureCoverage& into, const PictureCoverage& band);
 
 /// Whether a picture's transparent texels leave the destination as it is under `blend`.
 bool transparentAddsNothing(BlendFunc blend);

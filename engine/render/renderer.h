@@ -83,8 +83,10 @@ public:
     /// decoded ahead for a coming screen) within a small time budget, so that the frame that
     /// first shows them has nothing left to upload. A backend without a GPU does nothing.
     virtual void uploadAhead(TextureCache& textures) { (void)textures; }
-    /// Milliseconds the frame in progress, or the last one, spent uploading texture pixels.
+    /// Milliseconds the frame in progress, or the last one, spent uploading texture pixels: on the
+    /// wall clock, and of the engine thread's CPU time (what the upload budget counts).
     virtual double uploadMs() const { return 0; }
+    virtual double uploadCpuMs() const { return 0; }
 };
 
 }  // namespace sk

@@ -42,7 +42,9 @@ RefPtr<Texture> Texture::gpuOnly(int width, int height, std::string name) {
 
 Texture::~Texture() {
     gLiveBytes.fetch_sub(bytes(), std::memory_order_relaxed);
-    if (gpuHandle && releaseHook()) releaseHook()(gpuHandle, gpuGeneration);
+    if (!gpuHandle || !releaseHook()) return;
+    releaseHook()(gpuHandle, gpuGeneration);
+    for (unsigned strip : gpuStrips) releaseHook()(strip, gpuGeneration);
 }
 
 void Texture::setGpuReleaseHook(std::function<void(unsigned, unsigned)> hook) { releaseHook() = std::move(hook); }

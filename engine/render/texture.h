@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sk {
 
@@ -36,6 +37,11 @@ public:
     unsigned gpuRevision = 0;
     /// While a texture is uploaded in parts: the revision being sent (0: none) and its rows sent.
     unsigned gpuRowsRevision = 0, gpuRows = 0;
+    /// A big texture kept as strips of rows, each its own GPU texture: the handles of the strips
+    /// after the first (which is gpuHandle), and how many strips have storage for the revision
+    /// being sent.
+    std::vector<unsigned> gpuStrips;
+    unsigned gpuStripsMade = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
     /// What of the uploaded pixels can show (picture_coverage.h); full and not opaque for
     /// pixels that live on the GPU.
@@ -48,7 +54,8 @@ public:
     /// Bytes this texture counts in liveBytes().
     size_t bytes() const { return (size_t)width_ * (size_t)height_ * 4; }
 
-    /// Called with the handle when a texture that has one is destroyed (set by the backend).
+    /// Called with each handle (its strips' too) when a texture that has one is destroyed (set by
+    /// the backend).
     static void setGpuReleaseHook(std::function<void(unsigned handle, unsigned generation)> hook);
 
 private:

@@ -109,6 +109,7 @@ void TextureCache::invalidateGpu() {
     for (auto& [name, tex] : map_) {
         tex->gpuHandle = 0;
         tex->gpuGeneration = 0;
+        tex->gpuStrips.clear();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/scene/node.h"
 #include "engine/actions/action.h"
+#include "engine/actions/action_step.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/director.h"
@@ -332,6 +333,13 @@ void Node::finishSoloStep(Action* a) {
     dropFinishedActions();
 }
 
+void Node::refreshSolo() {
+    Action* solo = actions_.size() == 1 && !actionsPaused_ ? actions_[0].get() : nullptr;
+    if (solo == solo_) return;
+    solo_ = solo;
+    if (managerSlot_ >= 0) Director::get().actionManager().soloChanged(this);
+}
+
 void Node::dropFinishedActions() {
     if (stepping_) return;
     actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
@@ -351,7 +359,7 @@ void Node::stepActionsSlow(float dt) {
         if (i >= actions_.size()) { holes = true; break; }
         Action* a = actions_[i].get();
         if (!a) { holes = true; continue; }
-        a->step(dt);
+        stepAction(a, dt);
         if (i >= actions_.size() || actions_[i].get() != a) { holes = true; continue; }
         if (a->isDone()) {
             a->stop();

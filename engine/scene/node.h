@@ -28,6 +28,14 @@ class Scene;
 constexpr unsigned kRepeatForever = 0xffffffffu - 1;
 
 class Node : public Ref {
+    // The stepping state and the fields the common actions change, declared first so they lie
+    // together at the start of the object: the frame loop touches them on every running node.
+    int stepping_ = 0;
+    Action* solo_ = nullptr;  // the one running action while there is exactly one and not paused
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+    mutable bool transformDirty_ = true;
+
 public:
     static RefPtr<Node> create();
     Node();
@@ -147,13 +155,16 @@ public:
         refreshSolo();
     }
     bool areActionsPaused() const { return actionsPaused_; }
-    /// Called by the action manager once per frame while running.
-    void stepActions(float dt) {
+    /// Called by the action manager once per frame while running, with soloAction() as the
+    /// manager keeps it; step(a, dt) is stepAction() (engine/actions/action_step.h), passed in
+    /// so that it inlines into the manager's loop.
+    template <class Step>
+    void stepActions(float dt, Action* solo, Step&& step) {
         // Most nodes run one action that neither ends nor changes the list this frame: that
         // path reads only this node's first fields and the action.
-        if (Action* a = solo_; a && !stepping_) {
+        if (Action* a = solo; a && !stepping_) {
             ++stepping_;
-            a->step(dt);
+            step(a, dt);
             --stepping_;
             if (solo_ != a || a->isDone()) finishSoloStep(a);
             return;
@@ -216,18 +227,13 @@ private:
     void stepActionsSlow(float dt);
     void finishSoloStep(Action* a);
     void dropFinishedActions();
-    void refreshSolo() { solo_ = actions_.size() == 1 && !actionsPaused_ ? actions_[0].get() : nullptr; }
+    void refreshSolo();
     void setRunningRecursive(bool enter);
     void detachChild(size_t index, bool cleanup);
 
-    // The stepping state and the transform fields first and together: the action manager, the
-    // actions and the visit touch them every frame.
-    Action* solo_ = nullptr;  // the one running action while there is exactly one and not paused
-    int stepping_ = 0;
-    Vec2 position_, anchor_;
+    Vec2 anchor_;
     Size size_;
-    float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
-    mutable bool transformDirty_ = true;
+    float skewX_ = 0, skewY_ = 0;
     mutable Affine transform_;
     bool ignoreAnchor_ = false, visible_ = true, cascadeOpacity_ = false, running_ = false;
     uint8_t opacity_ = 255;
@@ -237,7 +243,7 @@ private:
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
-    std::vector<RefPtr<Action>, actionpool::Allocator<RefPtr<Action>>> actions_;  // next to the actions
+    std::vector<RefPtr<Action>, actionpool::Allocator<RefPtr<Action>>> actions_;  // aside from the actions (action_pool.h)
     std::vector<RefPtr<Action>> retired_;  // stopped during a step; freed after it
     bool actionsPaused_ = false;
     bool updateScheduled_ = false;

@@ -200,3 +200,26 @@ TEST_F(ActionsTest, ALoneActionThatStartsOrStopsActionsFromItsCallback) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0);
     EXPECT_NEAR(n->getPositionX(), 5 + 1, 1e-3);
 }
+
+TEST_F(ActionsTest, AnotherNodesCallbackMaySwapALoneActionWithinTheFrame) {
+    // The action manager keeps each node's lone action beside the node: a swap made by a node
+    // stepped earlier in the frame must reach it, with the old action freed and never stepped.
+    auto other = Node::create();
+    scene->addChild(other);
+    n->runAction(seq(delay(0.05f), call([&] {
+        other->stopAllActions();
+        other->runAction(moveBy(0.5f, {0, 60}));
+        other->runAction(rotateBy(0.5f, 90));
+        other->stopActionByTag(Action::kInvalidTag);  // a no-op: two actions stay
+    })));
+    other->runAction(moveBy(1, {100, 0}));
+    other->runAction(tagged(moveBy(1, {0, 0}), 7));
+    other->stopActionByTag(7);  // back to one
+    step(0.05f);  // the callback runs before the old move's first step
+    EXPECT_EQ(other->getNumberOfRunningActions(), 2);
+    h.advance(1);
+    EXPECT_EQ(other->getPositionX(), 0);
+    EXPECT_NEAR(other->getPositionY(), 60, 1e-3);
+    EXPECT_NEAR(other->getRotation(), 90, 1e-3);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0);
+}

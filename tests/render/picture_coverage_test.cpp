@@ -84,6 +84,31 @@ TEST(PictureCoverage, FindsTheVisibleTexelsAndWhetherAllAreOpaque) {
     EXPECT_EQ(trimQuad(v, m, out), 0);
 }
 
+// A picture sent in bands of rows is measured band by band: merged, the bands give what the
+// whole picture gives, whatever rows they hold.
+TEST(PictureCoverage, BandsMergedGiveTheWholePicturesCoverage) {
+    auto faded = solidTexture(16, 16, {255, 255, 255, 255});
+    faded->mutableImage().pixel(7, 12)[3] = 200;
+    const RefPtr<Texture> pictures[] = {marginPicture(), solidTexture(16, 16, {0, 0, 0, 0}), solidTexture(16, 16, {9, 9, 9, 255}), faded};
+    for (const auto& p : pictures) {
+        const PictureCoverage whole = measureCoverage(p->image());
+        for (int band : {1, 3, 5, 16}) {
+            SCOPED_TRACE(band);
+            PictureCoverage merged = noCoverage();
+            for (int y = 0; y < 16; y += band) mergeCoverage(merged, measureCoverage(p->image(), y, std::min(16, y + band)));
+            EXPECT_EQ(merged.opaque, whole.opaque);
+            const bool none = whole.u1 <= whole.u0;
+            EXPECT_EQ(merged.u1 <= merged.u0, none);
+            if (!none) {
+                EXPECT_EQ(merged.u0, whole.u0);
+                EXPECT_EQ(merged.v0, whole.v0);
+                EXPECT_EQ(merged.u1, whole.u1);
+                EXPECT_EQ(merged.v1, whole.v1);
+            }
+        }
+    }
+}
+
 TEST(PictureCoverage, OnlyBlendsThatKeepTheDestinationMayShrink) {
     EXPECT_TRUE(transparentAddsNothing(kBlendNormal));
     EXPECT_TRUE(transparentAddsNothing(kBlendAdditive));

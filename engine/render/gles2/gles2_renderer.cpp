@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace sk {
 
@@ -29,9 +30,24 @@ namespace {
 
 
 using UploadClock = std::chrono::steady_clock;
-double msSince(UploadClock::time_point t) {
-    return std::chrono::duration<double, std::milli>(UploadClock::now() - t).count();
+
+// The engine thread's CPU time; the wall clock where the platform keeps no thread clock.
+double threadMs() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0) return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec * 1e-6;
+    return std::chrono::duration<double, std::milli>(UploadClock::now().time_since_epoch()).count();
 }
+
+// Uploads are timed on two clocks: the wall clock (what the frame waits for them) and the
+// engine thread's CPU time (what they cost it). The budget and the speed guesses go by the
+// second, so a thread that other work keeps off its core still sends its share ahead instead of
+// leaving it to the frame that first draws it.
+struct UploadTimer {
+    UploadClock::time_point wall = UploadClock::now();
+    double cpu = threadMs();
+    double wallMs() const { return std::chrono::duration<double, std::milli>(UploadClock::now() - wall).count(); }
+    double cpuMs() const { return threadMs() - cpu; }
+};
 
 // A render target that hands its FBO back to the renderer that made it.
 class Gles2Target : public RenderTarget {
@@ -323,12 +339,8 @@ void Gles2Renderer::setProjection(const Rect& visible) {
     applyProjection();
 }
 
-// A GL texture for `t` bound (made, if it has none in this context), with the engine's filtering.
-void Gles2Renderer::bindTextureName(Texture* t) {
-    if (t->gpuHandle && t->gpuGeneration == generation_) {
-        glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
-        return;
-    }
+// A new GL texture name, bound, with the engine's filtering.
+static GLuint newTextureName() {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -336,9 +348,19 @@ void Gles2Renderer::bindTextureName(Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    t->gpuHandle = id;
+    return id;
+}
+
+// A GL texture for `t` bound (made, if it has none in this context).
+void Gles2Renderer::bindTextureName(Texture* t) {
+    if (t->gpuHandle && t->gpuGeneration == generation_) {
+        glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
+        return;
+    }
+    t->gpuHandle = newTextureName();
     t->gpuGeneration = generation_;
     t->gpuRowsRevision = 0;
+    t->gpuStrips.clear();  // names of an earlier context, forgotten with it
 }
 
 // Pixels GL takes as they are, so they can go in bands of rows: premultiplied, all there, and
@@ -357,6 +379,10 @@ void Gles2Renderer::noteCoverage(Texture* t, const Image& premultiplied) {
     // A picture scaled down on its way spreads its texels: it is taken as all there too.
     const bool scaled = premultiplied.width > maxTextureSize_ || premultiplied.height > maxTextureSize_;
     if (!premultiplied.empty() && !t->flippedY && !scaled) cover = measureCoverage(premultiplied);
+    setCoverage(t, cover);
+}
+
+void Gles2Renderer::setCoverage(Texture* t, const PictureCoverage& cover) {
     t->gpuOpaque = cover.opaque;
     t->gpuVisible[0] = cover.u0;
     t->gpuVisible[1] = cover.v0;
@@ -364,25 +390,103 @@ void Gles2Renderer::noteCoverage(Texture* t, const Image& premultiplied) {
     t->gpuVisible[3] = cover.v1;
 }
 
-// Storage for a texture sent in bands (bound); its rows follow, in this frame or later ones.
-void Gles2Renderer::allocateStorage(Texture* t) {
-    const Image& img = t->image();
-    noteCoverage(t, img);
-    const auto start = UploadClock::now();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    const double ms = msSince(start);
-    if (ms > 0.05) allocBytesPerMs_ = 0.7 * allocBytesPerMs_ + 0.3 * ((double)img.rgba.size() / ms);
+// How many strips a picture is cut into when it is sent: the fewest that hold at most a strip's
+// bytes each.
+int Gles2Renderer::stripCountFor(const Texture& t) const {
+    const Image& img = t.image();
+    const size_t bytes = (size_t)img.width * img.height * 4;
+    // A render target's colour texture is one GL texture: its framebuffer draws into all of it.
+    if (t.flippedY || bytes <= stripBytes_ || img.height < 2) return 1;
+    const int wanted = (int)std::min<size_t>((size_t)img.height, (bytes + stripBytes_ - 1) / stripBytes_);
+    const int rows = (img.height + wanted - 1) / wanted;
+    return (img.height + rows - 1) / rows;
+}
+
+// The strips a texture was cut into (its names say how many): equal rows, the last may have fewer.
+Gles2Renderer::StripLayout Gles2Renderer::stripsOf(const Texture& t) {
+    const int count = (int)t.gpuStrips.size() + 1, height = t.image().height;
+    return {count, count == 1 ? height : (height + count - 1) / count};
+}
+
+// Strip k's own rows are [k * rows, (k + 1) * rows); its storage holds one row more on each
+// side that has a neighbour, so filtering at a seam reads the same texels as one texture would.
+static void stripStorage(int k, int rows, int height, int& first, int& end) {
+    first = std::max(0, k * rows - 1);
+    end = std::min(height, (k + 1) * rows + 1);
+}
+
+static GLuint stripName(const Texture& t, int k) { return k == 0 ? t.gpuHandle : t.gpuStrips[(size_t)k - 1]; }
+
+// A new revision to send (its first strip's name bound): names for every strip, none with
+// storage yet, no row sent.
+void Gles2Renderer::beginRows(Texture* t) {
+    const size_t extra = (size_t)stripCountFor(*t) - 1;
+    while (t->gpuStrips.size() > extra) {
+        GLuint name = t->gpuStrips.back();
+        glDeleteTextures(1, &name);
+        t->gpuStrips.pop_back();
+    }
+    while (t->gpuStrips.size() < extra) t->gpuStrips.push_back(newTextureName());
+    // What of it can show, band by band as its rows go (sendRows): a scan of a whole big
+    // picture would cost a frame as much as making its storage.
+    setCoverage(t, t->flippedY ? PictureCoverage{} : noCoverage());
     t->gpuRows = 0;
+    t->gpuStripsMade = 0;
     t->gpuRowsRevision = t->revision();
 }
 
-// Rows [from, to) of a texture whose storage is made (bound).
+// A texture sent whole in one GL texture keeps no strips.
+void Gles2Renderer::dropStrips(Texture* t) {
+    if (!t->gpuStrips.empty()) glDeleteTextures((GLsizei)t->gpuStrips.size(), t->gpuStrips.data());
+    t->gpuStrips.clear();
+}
+
+// Storage for strips [made, upTo) of a texture sent in bands; their rows follow, in this frame or
+// later ones.
+void Gles2Renderer::makeStrips(Texture* t, int upTo) {
+    const Image& img = t->image();
+    const StripLayout layout = stripsOf(*t);
+    for (int k = (int)t->gpuStripsMade; k < upTo; ++k) {
+        int first = 0, end = 0;
+        stripStorage(k, layout.rows, img.height, first, end);
+        const UploadTimer timer;
+        glBindTexture(GL_TEXTURE_2D, stripName(*t, k));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, end - first, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const double ms = timer.cpuMs(), bytes = (double)img.width * (end - first) * 4;
+        if (ms > 0.05) allocBytesPerMs_ = 0.7 * allocBytesPerMs_ + 0.3 * (bytes / ms);
+        t->gpuStripsMade = (unsigned)k + 1;
+    }
+}
+
+// The rows that can be sent before the next strip's storage is needed.
+int Gles2Renderer::rowsWithStorage(const Texture& t) const {
+    const StripLayout layout = stripsOf(t);
+    if ((int)t.gpuStripsMade >= layout.count) return t.image().height;
+    return std::max(0, (int)t.gpuStripsMade * layout.rows - 1);
+}
+
+// Rows [from, to) of a texture, into every strip that holds them (their storage made).
 void Gles2Renderer::sendRows(Texture* t, int from, int to) {
     const Image& img = t->image();
-    const auto start = UploadClock::now();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, img.width, to - from, GL_RGBA, GL_UNSIGNED_BYTE,
-                    &img.rgba[(size_t)from * img.width * 4]);
-    const double ms = msSince(start), bytes = (double)(to - from) * img.width * 4;
+    const StripLayout layout = stripsOf(*t);
+    const UploadTimer timer;
+    for (int k = std::max(0, (from - 1) / layout.rows); k < layout.count; ++k) {
+        int first = 0, end = 0;
+        stripStorage(k, layout.rows, img.height, first, end);
+        const int a = std::max(from, first), b = std::min(to, end);
+        if (first >= to) break;
+        if (a >= b) continue;
+        glBindTexture(GL_TEXTURE_2D, stripName(*t, k));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a - first, img.width, b - a, GL_RGBA, GL_UNSIGNED_BYTE,
+                        &img.rgba[(size_t)a * img.width * 4]);
+    }
+    if (!t->flippedY) {
+        const float* v = t->gpuVisible;
+        PictureCoverage cover{t->gpuOpaque, v[0], v[1], v[2], v[3]};
+        mergeCoverage(cover, measureCoverage(img, from, to));
+        setCoverage(t, cover);
+    }
+    const double ms = timer.cpuMs(), bytes = (double)(to - from) * img.width * 4;
     if (ms > 0.05) bytesPerMs_ = 0.7 * bytesPerMs_ + 0.3 * (bytes / ms);  // big bands only: small ones time the call
     t->gpuRows = (unsigned)to;
     if (to >= img.height) {
@@ -402,41 +506,55 @@ bool Gles2Renderer::sendAhead(Texture& t, double leftMs) {
     if (!sentAsIs(t)) {
         // Converted or scaled down on the way: all at once, when it fits.
         if (rowBytes * img.height / bytesPerMs_ > leftMs) return true;
-        const double before = uploadMs_;  // ensureTexture counts it in the frame to come
+        const UploadTime before = upload_;  // ensureTexture counts it in the frame to come
         ensureTexture(&t);
-        lastUploadMs_ += uploadMs_ - before;
-        uploadMs_ = before;
+        lastUpload_.wallMs += upload_.wallMs - before.wallMs;
+        lastUpload_.cpuMs += upload_.cpuMs - before.cpuMs;
+        upload_ = before;
         sentAhead_ = true;
         return true;
     }
-    const auto start = UploadClock::now();
-    const bool partial = current && t.gpuRowsRevision == t.revision();
-    if (!partial) {
-        // Making the storage costs more than filling it (memory the driver touches first). A big
-        // one goes first in a frame of its own rather than on top of other uploads.
-        if (sentAhead_ && (double)img.rgba.size() / allocBytesPerMs_ > leftMs) return false;
+    const UploadTimer timer;
+    if (!(current && t.gpuRowsRevision == t.revision())) {
         bindTextureName(&t);
-        allocateStorage(&t);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+        beginRows(&t);
     }
-    sentAhead_ = true;
-    const int from = (int)t.gpuRows;
-    const int rows = (int)std::min<double>(img.height - from, std::floor((leftMs - msSince(start)) * bytesPerMs_ / rowBytes));
-    if (rows > 0) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        sendRows(&t, from, from + rows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const StripLayout layout = stripsOf(t);
+    bool spent = false;
+    while ((int)t.gpuRows < img.height) {
+        const double left = leftMs - timer.cpuMs();
+        const int ready = rowsWithStorage(t);
+        if ((int)t.gpuRows >= ready) {
+            // Making storage costs more than filling it (memory the driver touches first), and
+            // it cannot be split: a strip's goes first in a frame, or where at least half of it
+            // fits in what is left, so frames spend about the budget and pass it by at most half
+            // a strip; where it does not fit, smaller pictures after it may.
+            int first = 0, end = 0;
+            stripStorage((int)t.gpuStripsMade, layout.rows, img.height, first, end);
+            if (sentAhead_ && rowBytes * (end - first) / allocBytesPerMs_ > 2 * left) break;
+            makeStrips(&t, (int)t.gpuStripsMade + 1);
+            sentAhead_ = true;
+            continue;
+        }
+        const int rows = (int)std::min<double>(ready - (int)t.gpuRows, std::floor(left * bytesPerMs_ / rowBytes));
+        if (rows <= 0) {
+            spent = true;
+            break;
+        }
+        sendRows(&t, (int)t.gpuRows, (int)t.gpuRows + rows);
+        sentAhead_ = true;
     }
-    lastUploadMs_ += msSince(start);
-    return rows > 0 || from + rows >= img.height;
+    lastUpload_.add(timer);
+    return !spent;
 }
 
 void Gles2Renderer::uploadAhead(TextureCache& textures) {
     struct Ahead : TextureVisitor {
         Ahead(Gles2Renderer& r) : renderer(r) {}
-        bool visit(Texture& t) override { return renderer.sendAhead(t, renderer.aheadBudgetMs_ - msSince(start)); }
+        bool visit(Texture& t) override { return renderer.sendAhead(t, renderer.aheadBudgetMs_ - timer.cpuMs()); }
         Gles2Renderer& renderer;
-        UploadClock::time_point start = UploadClock::now();
+        UploadTimer timer;
     } ahead(*this);
     sentAhead_ = false;
     textures.visitTextures(ahead);
@@ -445,16 +563,19 @@ void Gles2Renderer::uploadAhead(TextureCache& textures) {
 unsigned Gles2Renderer::ensureTexture(Texture* t) {
     bool current = t->gpuHandle && t->gpuGeneration == generation_;
     if (current && t->gpuRevision == t->revision()) return t->gpuHandle;
-    const auto start = UploadClock::now();
+    const UploadTimer timer;
     bindTextureName(t);
     const GLuint id = t->gpuHandle;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (current && t->gpuRowsRevision == t->revision() && sentAsIs(*t)) {
-        // Sent in part ahead of its first draw: the rest of its rows.
-        sendRows(t, (int)t->gpuRows, t->image().height);
-        uploadMs_ += msSince(start);
+    if (sentAsIs(*t)) {
+        // What is not there yet (all of it, or the rest of what went ahead in part).
+        if (!(current && t->gpuRowsRevision == t->revision())) beginRows(t);
+        makeStrips(t, stripsOf(*t).count);
+        if ((int)t->gpuRows < t->image().height) sendRows(t, (int)t->gpuRows, t->image().height);
+        upload_.add(timer);
         return id;
     }
+    dropStrips(t);
     const Image* src = &t->image();
     Image converted;
     if (!src->empty() && src->rgba.size() < (size_t)src->width * src->height * 4) {
@@ -496,7 +617,7 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
     }
     t->gpuRevision = t->revision();
     t->gpuRowsRevision = 0;
-    uploadMs_ += msSince(start);
+    upload_.add(timer);
     return id;
 }
 
@@ -506,6 +627,8 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
     curTex_ = tex;
     curBlend_ = blend;
     curHandle_ = ensureTexture(tex);
+    curStrip_ = 0;
+    curStriped_ = !tex->gpuStrips.empty();
     // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
     const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
     batchOpaque_ = tex->gpuOpaque && overwrites;
@@ -516,8 +639,9 @@ void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
     // A picture's transparent margin adds nothing: a quad that is mostly margin (a full-screen
-    // layer) is drawn whole but clipped to what can show, in a draw call of its own. Software GL
-    // pays for every pixel filled; the clip leaves the pixels it keeps exactly as they were.
+    // layer) is drawn whole but clipped to what can show, in a draw call of its own (one a strip,
+    // for a picture kept in strips). Software GL pays for every pixel filled; the clip leaves the
+    // pixels it keeps exactly as they were.
     if (batchTrims_) {
         const float* c = curTex_->gpuVisible;
         Vertex shown[4];
@@ -525,9 +649,10 @@ void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
         if (r < 0) return;
         if (r > 0 && clipsEnough(v, shown)) {
             flush();
-            appendQuad(v);
             clipped_ = true;
+            appendQuad(v);
             flush();
+            clipped_ = false;
             return;
         }
     }
@@ -535,6 +660,11 @@ void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
 }
 
 void Gles2Renderer::appendQuad(const Vertex v[4]) {
+    if (curStriped_) {
+        static const uint16_t kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
+        drawStriped(v, 4, kQuadTriangles, 6);
+        return;
+    }
     for (int i = 0; i < 4; ++i) batchOpaque_ = batchOpaque_ && v[i].color.a == 255;
     if (vertCount_ + 4 > (int)verts_.size()) grow(4);
     if (indexed_) appendQuadIndices(indices_, (uint32_t)vertCount_, 1);
@@ -583,6 +713,15 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
     }
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + vertexCount > maxVertices_) switchBatch(want, blend);
+    if (curStriped_) {
+        drawStriped(v, vertexCount, idx, indexCount);
+        return;
+    }
+    emit(v, vertexCount, idx, indexCount);
+}
+
+// Triangles into the current run (room for them checked).
+void Gles2Renderer::emit(const Vertex* v, int vertexCount, const uint16_t* idx, int indexCount) {
     if (!indexed_) {
         // The run so far is all quads: spell out their indices before mixing in triangles.
         indices_.clear();
@@ -597,6 +736,121 @@ void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v
     if (!targets_.empty()) markChanged(v, vertexCount);
     std::memcpy(&verts_[(size_t)vertCount_], v, (size_t)vertexCount * sizeof(Vertex));
     vertCount_ += vertexCount;
+}
+
+namespace {
+
+// A vertex while it is clipped: y is its texture row (v times the height), so seams are exact.
+struct ClipVertex {
+    float x, y, u, row;
+    float color[4], dark[4];
+};
+
+ClipVertex toClip(const Vertex& v, int height) {
+    ClipVertex c{v.x, v.y, v.u, v.v * (float)height, {}, {}};
+    const uint8_t col[4] = {v.color.r, v.color.g, v.color.b, v.color.a}, dk[4] = {v.dark.r, v.dark.g, v.dark.b, v.dark.a};
+    for (int i = 0; i < 4; ++i) c.color[i] = col[i], c.dark[i] = dk[i];
+    return c;
+}
+
+uint8_t toByte(float f) { return (uint8_t)std::clamp(std::lround(f), 0L, 255L); }
+
+// Where the edge a-b crosses the row line; worked out from its lower end whichever way the edge
+// runs, so the two triangles (and the two strips) that share it get the very same vertex.
+ClipVertex crossing(ClipVertex a, ClipVertex b, float row) {
+    if (b.row < a.row) std::swap(a, b);
+    const float t = (row - a.row) / (b.row - a.row);
+    auto mix = [t](float p, float q) { return p + (q - p) * t; };
+    ClipVertex c{mix(a.x, b.x), mix(a.y, b.y), mix(a.u, b.u), row, {}, {}};
+    for (int i = 0; i < 4; ++i) c.color[i] = mix(a.color[i], b.color[i]), c.dark[i] = mix(a.dark[i], b.dark[i]);
+    return c;
+}
+
+// The part of a triangle between two row lines (either may be missing: the first strip keeps
+// what lies above the picture, the last what lies below); returns its size. Every cut vertex
+// comes from an edge of the triangle itself, never from an earlier cut, so the pieces on either
+// side of a seam, and neighbouring triangles, meet without a crack.
+int clipRows(const ClipVertex tri[3], const float* lo, const float* hi, ClipVertex* out) {
+    auto crosses = [](const ClipVertex& a, const ClipVertex& b, const float* row) {
+        return row && ((a.row < *row && b.row > *row) || (a.row > *row && b.row < *row));
+    };
+    int m = 0;
+    for (int i = 0; i < 3; ++i) {
+        const ClipVertex& a = tri[i];
+        const ClipVertex& b = tri[(i + 1) % 3];
+        if ((!lo || a.row >= *lo) && (!hi || a.row <= *hi)) out[m++] = a;
+        const bool crossLo = crosses(a, b, lo), crossHi = crosses(a, b, hi);
+        // Along the edge from a to b: the line nearer a first.
+        if (crossLo && crossHi && a.row > b.row) {
+            out[m++] = crossing(a, b, *hi);
+            out[m++] = crossing(a, b, *lo);
+        } else {
+            if (crossLo) out[m++] = crossing(a, b, *lo);
+            if (crossHi) out[m++] = crossing(a, b, *hi);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+// The run's texture is kept in strips: each triangle goes to the strips its rows cross, cut at
+// the seams, with its texture coordinates moved into each strip's own. The pieces of one call go
+// strip by strip (the triangles of a quad never overlap, so its order holds).
+void Gles2Renderer::drawStriped(const Vertex* v, int vertexCount, const uint16_t* idx, int indexCount) {
+    (void)vertexCount;
+    Texture* t = curTex_.get();
+    const int height = t->image().height;
+    const StripLayout layout = stripsOf(*t);
+    const int triangles = indexCount / 3;
+    stripSpans_.resize((size_t)triangles);
+    int lowest = layout.count, highest = -1;
+    for (int i = 0; i < triangles; ++i) {
+        float lo = v[idx[3 * i]].v, hi = lo;
+        for (int j = 1; j < 3; ++j) lo = std::min(lo, v[idx[3 * i + j]].v), hi = std::max(hi, v[idx[3 * i + j]].v);
+        const int last = layout.count - 1;
+        int from = std::clamp((int)std::floor(lo * height / layout.rows), 0, last);
+        int to = std::clamp((int)std::ceil(hi * height / layout.rows) - 1, 0, last);
+        if (to < from) to = from;
+        stripSpans_[(size_t)i] = {from, to};
+        lowest = std::min(lowest, from);
+        highest = std::max(highest, to);
+    }
+    for (int k = lowest; k <= highest; ++k) {
+        int first = 0, end = 0;
+        stripStorage(k, layout.rows, height, first, end);
+        for (int i = 0; i < triangles; ++i) {
+            const auto [from, to] = stripSpans_[(size_t)i];
+            if (k < from || k > to) continue;
+            ClipVertex tri[3], a[9];
+            for (int j = 0; j < 3; ++j) tri[j] = toClip(v[idx[3 * i + j]], height);
+            int n = 3;
+            if (from == to) {
+                std::copy(tri, tri + 3, a);
+            } else {
+                const float lo = (float)(k * layout.rows), hi = (float)((k + 1) * layout.rows);
+                n = clipRows(tri, k > 0 ? &lo : nullptr, k < layout.count - 1 ? &hi : nullptr, a);
+            }
+            if (n < 3) continue;
+            Vertex piece[9];
+            uint16_t fan[21];
+            for (int j = 0; j < n; ++j) {
+                const ClipVertex& c = a[j];
+                piece[j].x = c.x, piece[j].y = c.y, piece[j].u = c.u;
+                piece[j].v = (c.row - (float)first) / (float)(end - first);
+                piece[j].color = {toByte(c.color[0]), toByte(c.color[1]), toByte(c.color[2]), toByte(c.color[3])};
+                piece[j].dark = {toByte(c.dark[0]), toByte(c.dark[1]), toByte(c.dark[2]), toByte(c.dark[3])};
+            }
+            for (int j = 1; j + 1 < n; ++j) fan[3 * (j - 1)] = 0, fan[3 * (j - 1) + 1] = (uint16_t)j, fan[3 * (j - 1) + 2] = (uint16_t)(j + 1);
+            if (curStrip_ != k) {
+                flush();
+                curStrip_ = k;
+                curHandle_ = stripName(*t, k);
+            }
+            if (vertCount_ + n > maxVertices_) flush();
+            emit(piece, n, fan, 3 * (n - 2));
+        }
+    }
 }
 
 void Gles2Renderer::grow(int more) {
@@ -636,10 +890,7 @@ void Gles2Renderer::flush() {
         }
         glDrawElements(GL_TRIANGLES, (GLsizei)indices_.size(), type, nullptr);
     }
-    if (clipped_) {
-        glDisable(GL_SCISSOR_TEST);
-        clipped_ = false;
-    }
+    if (clipped_) glDisable(GL_SCISSOR_TEST);  // drawQuad ends the clip once its pieces are drawn
     ++drawCalls_;
     vertCount_ = 0;
     indexed_ = false;
@@ -650,8 +901,8 @@ void Gles2Renderer::endFrame() {
     flush();
     keepTargetContents();
     lastDrawCalls_ = drawCalls_;
-    lastUploadMs_ = uploadMs_;  // uploads since the last frame ended, its build's included
-    uploadMs_ = 0;
+    lastUpload_ = upload_;  // uploads since the last frame ended, its build's included
+    upload_ = {};
     curTex_ = nullptr;
     releasePending();
 }

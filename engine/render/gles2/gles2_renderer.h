@@ -5,10 +5,15 @@
 //
 // Textures (premultiplied RGBA) are uploaded on first draw and again when their revision or the
 // context generation changes; a picture larger than the GL maximum is scaled down, with a log
-// line. Render targets are an FBO with a colour texture (flippedY); the rectangle of a target
-// that a frame drew into is read back into its texture's pixels at the end of that frame, so
-// what the target holds survives a context loss. readPixels returns the top row first. One shader program; no depth, stencil or
-// mipmaps.
+// line. A picture of more than 2 MiB is kept as strips of rows of at most 2 MiB, each its own GL
+// texture holding one row of its neighbours at each seam, so that making its storage (what costs
+// most) can go over several frames; the quads and triangle lists drawn from it are cut at the
+// seams and drawn strip by strip, and filter across them as one texture would.
+//
+// Render targets are an FBO with a colour texture (flippedY); the rectangle of a target that a
+// frame drew into is read back into its texture's pixels at the end of that frame, so what the
+// target holds survives a context loss. readPixels returns the top row first. One shader
+// program; no depth, stencil or mipmaps.
 //
 // After a new GL context, contextRecreated() forgets every old GL name (never deleting one),
 // builds the program, buffers and GL state again and bumps the context generation; textures and
@@ -19,10 +24,14 @@
 #pragma once
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sk {
+
+struct PictureCoverage;
 
 class Gles2Renderer : public Renderer {
 public:
@@ -51,13 +60,20 @@ public:
     int drawCalls() const override { return lastDrawCalls_; }
     int maxTextureSize() const override { return maxTextureSize_; }
     void contextRecreated() override;
-    /// Up to 2 ms after each frame (what a frame can spare beside its own work on a phone); a
-    /// big picture's storage is made first in a frame, its rows go in bands over the next ones,
-    /// and a texture drawn before it is all there gets the rest of its rows at once.
+    /// Up to 2 ms of the engine thread's CPU time after each frame (what a frame can spare beside
+    /// its own work on a phone): storage (a big picture's strip by strip) goes first in a frame,
+    /// rows in bands over the next ones, and a texture drawn before it is all there gets the rest
+    /// of its rows at once.
     void uploadAhead(TextureCache& textures) override;
     void setUploadAheadBudget(double ms) { aheadBudgetMs_ = ms; }
+    /// A picture of more bytes than this (2 MiB) is kept as strips of rows of at most this many
+    /// bytes each, each its own GL texture, so that making its storage spreads over frames too;
+    /// a sprite drawing from one costs a draw call per strip it covers. Applies to textures
+    /// sent from then on.
+    void setStripBytes(size_t bytes) { stripBytes_ = std::max<size_t>(bytes, 1); }
     /// The last frame's uploads: those of its draw, of the build before it, and ahead after it.
-    double uploadMs() const override { return lastUploadMs_; }
+    double uploadMs() const override { return lastUpload_.wallMs; }
+    double uploadCpuMs() const override { return lastUpload_.cpuMs; }
 
     /// The framebuffer that stands for the window (0 on a real window; an FBO headless).
     void setWindowFramebuffer(unsigned fbo) { windowFbo_ = fbo; }
@@ -76,8 +92,17 @@ private:
     unsigned ensureTexture(Texture* tex);
     void bindTextureName(Texture* tex);
     bool sentAsIs(const Texture& tex) const;
+    struct StripLayout {
+        int count, rows;  // strips, and the picture's rows in each (the last may have fewer)
+    };
+    int stripCountFor(const Texture& tex) const;
+    static StripLayout stripsOf(const Texture& tex);
+    void beginRows(Texture* tex);
+    void dropStrips(Texture* tex);
+    void makeStrips(Texture* tex, int upTo);
+    int rowsWithStorage(const Texture& tex) const;
     void noteCoverage(Texture* t, const Image& premultiplied);
-    void allocateStorage(Texture* tex);
+    static void setCoverage(Texture* t, const PictureCoverage& cover);
     void sendRows(Texture* tex, int from, int to);
     bool sendAhead(Texture& tex, double leftMs);  // false once the frame's budget is spent
     bool allocateTarget(RenderTarget* t);
@@ -85,6 +110,8 @@ private:
     void switchBatch(Texture* tex, BlendFunc blend);
     void appendQuad(const Vertex v[4]);
     bool clipsEnough(const Vertex whole[4], const Vertex shown[4]);
+    void emit(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
+    void drawStriped(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
     void grow(int moreVertices);
     void releasePending();
     void keepTargetContents();
@@ -110,13 +137,16 @@ private:
     bool indexed_ = false;
     RefPtr<Texture> curTex_;
     unsigned curHandle_ = 0;
+    bool curStriped_ = false;  // the run's texture is kept in strips; curStrip_ is the one bound
+    int curStrip_ = 0;
+    std::vector<std::pair<int, int>> stripSpans_;  // scratch: the strips each triangle crosses
     BlendFunc curBlend_ = kBlendNormal;
     BlendFunc glBlend_ = kBlendNormal;
     bool blendKnown_ = false;
     bool blendOn_ = true;       // GL_BLEND as last set
     bool batchOpaque_ = false;  // the run so far draws only opaque texels at full alpha: no blending needed
     bool batchTrims_ = false;   // the run's quads may be clipped to their picture's visible texels
-    bool clipped_ = false;      // the run is one quad, clipped to clip_ (framebuffer pixels x0, y0, x1, y1)
+    bool clipped_ = false;      // the quad being drawn (its pieces, in strips) is clipped to clip_ (framebuffer pixels x0, y0, x1, y1)
     int clip_[4] = {0, 0, 0, 0};
     static constexpr long kClipMinPixels = 128 * 128;  // fewer saved pixels cost less than a draw call
 
@@ -134,11 +164,17 @@ private:
     std::vector<Changed> changed_;
 
     int drawCalls_ = 0, lastDrawCalls_ = 0;
-    double uploadMs_ = 0, lastUploadMs_ = 0;
+    struct UploadTime {
+        double wallMs = 0, cpuMs = 0;
+        template <class Timer>
+        void add(const Timer& t) { wallMs += t.wallMs(), cpuMs += t.cpuMs(); }
+    };
+    UploadTime upload_, lastUpload_;
     // Measured speeds of making texture storage and of filling it, from slow first guesses.
     double allocBytesPerMs_ = 500e3, bytesPerMs_ = 500e3;
     bool sentAhead_ = false;  // this frame's uploading ahead has sent something
     double aheadBudgetMs_ = 2.0;
+    size_t stripBytes_ = 2u << 20;
     std::shared_ptr<ReleaseQueue> releases_;
 };
 
