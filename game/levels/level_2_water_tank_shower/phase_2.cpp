@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -381,9 +380,7 @@ void phase_2::endTouch(bool mayPush) {
 
     if (shower_held) releaseShower();
 
-    char line[64];
-    std::snprintf(line, sizeof line, "ccp(POSX*%2.0f,POSY*%2.0f)", touch_point.x, touch_point.y);
-    sk::log(line);
+    sk::log("ccp(POSX*%2.0f,POSY*%2.0f)", touch_point.x, touch_point.y);
 }
 
 void phase_2::stopWatering() {
@@ -449,9 +446,7 @@ void phase_2::ShowerProcess(float) {
         scheduleOnce(&phase_2::ShowerMove, kCheckAfter);
     }
     water_units -= 1;
-    char line[64];
-    std::snprintf(line, sizeof line, "CNTShowerWater ==> %d", water_units);
-    sk::log(line);
+    sk::log("CNTShowerWater ==> %d", water_units);
 
     auto& audio = sk::Director::get().audio();
     if (water_level == 0) {
