@@ -108,8 +108,12 @@ TEST(NumberText, OutOfRangeLeavesTheValueAlone) {
         EXPECT_EQ(rf.ec, c.floatFits ? std::errc() : std::errc::result_out_of_range) << c.in;
         EXPECT_EQ(rd.ec, c.doubleFits ? std::errc() : std::errc::result_out_of_range) << c.in;
         EXPECT_EQ(rf.ptr, end) << c.in;
-        if (!c.floatFits) EXPECT_EQ(f, -7) << c.in;
-        if (!c.doubleFits) EXPECT_EQ(d, -7) << c.in;
+        if (!c.floatFits) {
+            EXPECT_EQ(f, -7) << c.in;
+        }
+        if (!c.doubleFits) {
+            EXPECT_EQ(d, -7) << c.in;
+        }
     }
 }
 

@@ -148,7 +148,9 @@ TEST_F(Level4, StandingUpFollowsTheFingersBearing) {
         moveAt(p);
         float expected = std::atan2(p.x - roots.x, p.y - roots.y) * 57.29578f;
         if (expected < 0) expected += 360;
-        if (c.turns) EXPECT_NEAR(s->getRotation(), expected + 80, 0.01) << c.bearing;
+        if (c.turns) {
+            EXPECT_NEAR(s->getRotation(), expected + 80, 0.01) << c.bearing;
+        }
         else EXPECT_EQ(s->getRotation(), before) << c.bearing;
         EXPECT_EQ(s->getOpacity(), 254);
         releaseAt(p);

@@ -203,7 +203,9 @@ TEST_F(DirectorTest, AChangeRequestedWhileAnotherIsUnderWayIsRefusedAndTheFirstR
         EXPECT_EQ(h.scenes(), (std::vector<std::string>{"A", "B"}));
         auto fades = h.trace("transition");
         ASSERT_EQ(fades.size(), c.firstFades ? 1u : 0u);
-        if (c.firstFades) EXPECT_NE(fades[0].fields.find("to=B"), std::string::npos);
+        if (c.firstFades) {
+            EXPECT_NE(fades[0].fields.find("to=B"), std::string::npos);
+        }
         // Once it has handed over, a new change goes through.
         Director::get().replaceScene(wrap(RefPtr<Probe>(new Probe("D"))));
         h.frames(1);
