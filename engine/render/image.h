@@ -18,6 +18,19 @@ struct Image {
     const uint8_t* pixel(int x, int y) const { return &rgba[((size_t)y * width + x) * 4]; }
 };
 
+/// A premultiplied w x h picture made in code: paint(x, y, p) sets the four bytes p of each pixel.
+template <class Paint>
+Image paintedImage(int w, int h, Paint&& paint) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.premultiplied = true;
+    img.rgba.resize((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paint(x, y, img.pixel(x, y));
+    return img;
+}
+
 /// Decodes a PNG from memory; nullopt (with a log line) on any fault.
 std::optional<Image> decodePng(const uint8_t* data, size_t size, bool premultiply = true);
 /// Width and height from the PNG header only; nullopt when it is not a PNG.

@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/render/image.h"
 #include "engine/render/shipped_pictures.h"
 
 namespace sk {
@@ -12,18 +13,10 @@ constexpr int kDefaultPlaceholderSide = 64;
 
 // Magenta and white squares: plainly not art, so a missing picture is seen, never mistaken.
 Image placeholderImage(int w, int h) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.premultiplied = true;
-    img.rgba.resize((size_t)w * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            const bool dark = ((x / 16) + (y / 16)) % 2 == 0;
-            p[0] = 255, p[1] = dark ? 0 : 255, p[2] = dark ? 255 : 255, p[3] = 255;
-        }
-    return img;
+    return paintedImage(w, h, [](int x, int y, uint8_t* p) {
+        const bool dark = ((x / 16) + (y / 16)) % 2 == 0;
+        p[0] = 255, p[1] = dark ? 0 : 255, p[2] = dark ? 255 : 255, p[3] = 255;
+    });
 }
 }  // namespace
 

@@ -13,17 +13,12 @@ const Color4B kWhite{255, 255, 255, 255};
 
 // Top half red, bottom half blue: shows which way up a picture ends.
 RefPtr<Texture> redOverBlue(int w, int h) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize((size_t)w * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            bool top = y < h / 2;
-            p[0] = top ? 255 : 0; p[1] = 0; p[2] = top ? 0 : 255; p[3] = 255;
-        }
-    return Texture::fromImage(std::move(img), "red-over-blue");
+    return Texture::fromImage(paintedImage(w, h,
+                                           [h](int, int y, uint8_t* p) {
+                                               const bool top = y < h / 2;
+                                               p[0] = top ? 255 : 0; p[1] = 0; p[2] = top ? 0 : 255; p[3] = 255;
+                                           }),
+                              "red-over-blue");
 }
 
 }  // namespace
@@ -216,17 +211,13 @@ TEST_F(GlTest, LongRunsSplitAtTheBufferSizeWithEitherIndexWidth) {
 TEST_F(GlTest, TextureLargerThanTheMaximumIsScaledDown) {
     int max = renderer->maxTextureSize();
     // Left half red, right half green, max + 64 wide.
-    Image img;
-    img.width = max + 64;
-    img.height = 2;
-    img.rgba.resize((size_t)img.width * img.height * 4);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            bool left = x < img.width / 2;
-            p[0] = left ? 255 : 0; p[1] = left ? 0 : 255; p[2] = 0; p[3] = 255;
-        }
-    auto tex = Texture::fromImage(std::move(img), "wide.png");
+    const int wide = max + 64;
+    auto tex = Texture::fromImage(paintedImage(wide, 2,
+                                               [wide](int x, int, uint8_t* p) {
+                                                   const bool left = x < wide / 2;
+                                                   p[0] = left ? 255 : 0; p[1] = left ? 0 : 255; p[2] = 0; p[3] = 255;
+                                               }),
+                                  "wide.png");
     Vertex v[4];
     rectQuad(0, 0, kViewW, kViewH, kWhite, v);
     renderer->drawQuad(tex.get(), kBlendNormal, v);

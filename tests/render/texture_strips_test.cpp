@@ -20,17 +20,12 @@ constexpr size_t kSmallStrips = kPicW * 4 * 20;
 // Neighbouring rows and columns far apart in colour, so a strip filtered with the wrong row
 // next to a seam (or a piece placed a row off) shows.
 RefPtr<Texture> rowsPicture(const std::string& name) {
-    Image img;
-    img.width = kPicW;
-    img.height = kPicH;
-    img.premultiplied = true;
-    img.rgba.resize((size_t)kPicW * kPicH * 4);
-    for (int y = 0; y < kPicH; ++y)
-        for (int x = 0; x < kPicW; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            p[0] = (uint8_t)(y * 97 % 256), p[1] = (uint8_t)(x * 53 % 256), p[2] = (uint8_t)((x + y) * 29 % 256), p[3] = 255;
-        }
-    return Texture::fromImage(std::move(img), name);
+    return Texture::fromImage(paintedImage(kPicW, kPicH,
+                                           [](int x, int y, uint8_t* p) {
+                                               p[0] = (uint8_t)(y * 97 % 256), p[1] = (uint8_t)(x * 53 % 256),
+                                               p[2] = (uint8_t)((x + y) * 29 % 256), p[3] = 255;
+                                           }),
+                              name);
 }
 
 struct Mesh {

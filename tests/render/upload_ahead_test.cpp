@@ -12,18 +12,12 @@ namespace {
 
 // Left half green, right half blue: a texture sent only in part would show black or garbage.
 RefPtr<Texture> greenBlue(int w, int h, const std::string& name) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.premultiplied = true;
-    img.rgba.resize((size_t)w * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            const bool left = x < w / 2;
-            p[0] = 0, p[1] = left ? 255 : 0, p[2] = left ? 0 : 255, p[3] = 255;
-        }
-    return Texture::fromImage(std::move(img), name);
+    return Texture::fromImage(paintedImage(w, h,
+                                           [w](int x, int, uint8_t* p) {
+                                               const bool left = x < w / 2;
+                                               p[0] = 0, p[1] = left ? 255 : 0, p[2] = left ? 0 : 255, p[3] = 255;
+                                           }),
+                              name);
 }
 
 // Stands for the picture preload: one decoded picture waiting for its screen.
