@@ -1,4 +1,5 @@
 #include "engine/render/picture_coverage.h"
+#include "engine/render/renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,28 +9,49 @@
 
 namespace sk {
 
-PictureCoverage measureCoverage(const Image& img) { return measureCoverage(img, 0, img.height); }
+namespace {
 
-PictureCoverage noCoverage() { return {true, 1, 1, 0, 0}; }
-
-// The texel margins are monotone in the bounds, so the union of bands' rectangles is the whole's.
-void mergeCoverage(PictureCoverage& into, const PictureCoverage& band) {
-    into.opaque = into.opaque && band.opaque;
-    if (band.u1 <= band.u0) return;
-    if (into.u1 <= into.u0) {
-        into.u0 = band.u0, into.v0 = band.v0, into.u1 = band.u1, into.v1 = band.v1;
-        return;
-    }
-    into.u0 = std::min(into.u0, band.u0), into.v0 = std::min(into.v0, band.v0);
-    into.u1 = std::max(into.u1, band.u1), into.v1 = std::max(into.v1, band.v1);
+bool measurable(const Image& img) {
+    return img.width > 0 && img.height > 0 && img.rgba.size() >= (size_t)img.width * img.height * 4;
 }
 
-PictureCoverage measureCoverage(const Image& img, int fromRow, int toRow) {
+// Cell row `r` (or column) reads texels [r * kCoverageCell - 2, (r + 1) * kCoverageCell + 2): its
+// own and two around it, one for the filter and one to spare for rounding where a pixel's
+// sample is worked out.
+constexpr int kCellMargin = 2;
+
+}  // namespace
+
+PictureCoverage noCoverage(const Image& img) {
     PictureCoverage c;
+    if (!measurable(img)) return c;
+    c.opaque = true;
+    c.u0 = c.v0 = 1;
+    c.u1 = c.v1 = 0;
+    if (img.width <= kCoverageCell && img.height <= kCoverageCell) return c;
+    c.width = img.width;
+    c.height = img.height;
+    c.cellCols = (img.width + kCoverageCell - 1) / kCoverageCell;
+    c.cellRows = (img.height + kCoverageCell - 1) / kCoverageCell;
+    c.cells.assign((size_t)c.cellCols * (size_t)c.cellRows, 0);
+    return c;
+}
+
+PictureCoverage measureCoverage(const Image& img) {
+    PictureCoverage c = noCoverage(img);
+    measureRows(img, 0, img.height, c);
+    return c;
+}
+
+void measureRows(const Image& img, int fromRow, int toRow, PictureCoverage& into) {
     const int w = img.width, h = img.height;
-    if (w <= 0 || h <= 0 || img.rgba.size() < (size_t)w * h * 4) return c;
+    if (!measurable(img)) {
+        into = PictureCoverage{};
+        return;
+    }
     fromRow = std::clamp(fromRow, 0, h);
     toRow = std::clamp(toRow, fromRow, h);
+    const bool cells = !into.cells.empty() && into.width == w && into.height == h;
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     bool opaque = true;
     // A row at a time without a branch per texel (the scan runs as a big picture is uploaded):
@@ -51,19 +73,34 @@ PictureCoverage measureCoverage(const Image& img, int fromRow, int toRow) {
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
+        if (!cells) continue;
+        // The cell rows this texel row belongs to, with their margins.
+        const int core = y / kCoverageCell;
+        int rows[3], n = 0;
+        for (int r = std::max(0, core - 1); r <= std::min(into.cellRows - 1, core + 1); ++r)
+            if (y >= r * kCoverageCell - kCellMargin && y < (r + 1) * kCoverageCell + kCellMargin) rows[n++] = r;
+        const int from = std::max(0, first - kCellMargin) / kCoverageCell;
+        const int to = std::min(into.cellCols - 1, (last + kCellMargin) / kCoverageCell);
+        for (int col = from; col <= to; ++col) {
+            const int a = std::max(0, col * kCoverageCell - kCellMargin), b = std::min(w, (col + 1) * kCoverageCell + kCellMargin);
+            uint32_t shows = 0;
+            for (int x = a; x < b; ++x) shows |= texels[(size_t)x];
+            if (shows == 0) continue;
+            for (int k = 0; k < n; ++k) into.cells[(size_t)rows[k] * (size_t)into.cellCols + (size_t)col] = 1;
+        }
     }
-    c.opaque = opaque;
-    if (x1 < 0) {
-        c.u0 = c.v0 = 1;
-        c.u1 = c.v1 = 0;
-        return c;
+    into.opaque = into.opaque && opaque;
+    if (x1 < 0) return;
+    // One texel more each way: linear filtering reads the neighbours of a texel's edge. The
+    // margins are monotone in the bounds, so the union of bands' rectangles is the whole's.
+    const float u0 = (float)std::max(0, x0 - 1) / (float)w, v0 = (float)std::max(0, y0 - 1) / (float)h;
+    const float u1 = (float)std::min(w, x1 + 2) / (float)w, v1 = (float)std::min(h, y1 + 2) / (float)h;
+    if (into.u1 <= into.u0) {
+        into.u0 = u0, into.v0 = v0, into.u1 = u1, into.v1 = v1;
+        return;
     }
-    // One texel more each way: linear filtering reads the neighbours of a texel's edge.
-    c.u0 = (float)std::max(0, x0 - 1) / (float)w;
-    c.v0 = (float)std::max(0, y0 - 1) / (float)h;
-    c.u1 = (float)std::min(w, x1 + 2) / (float)w;
-    c.v1 = (float)std::min(h, y1 + 2) / (float)h;
-    return c;
+    into.u0 = std::min(into.u0, u0), into.v0 = std::min(into.v0, v0);
+    into.u1 = std::max(into.u1, u1), into.v1 = std::max(into.v1, v1);
 }
 
 bool transparentAddsNothing(BlendFunc blend) {
@@ -72,7 +109,7 @@ bool transparentAddsNothing(BlendFunc blend) {
            blend.dst == BlendFactor::OneMinusSrcColor;
 }
 
-int trimQuad(const Vertex in[4], const PictureCoverage& c, Vertex out[4]) {
+int trimQuad(const Vertex* in, const PictureCoverage& c, Vertex* out) {
     for (int i = 1; i < 4; ++i)
         if (!(in[i].color == in[0].color) || !(in[i].dark == in[0].dark)) return 0;
     float umin = in[0].u, umax = in[0].u, vmin = in[0].v, vmax = in[0].v;
@@ -109,6 +146,111 @@ int trimQuad(const Vertex in[4], const PictureCoverage& c, Vertex out[4]) {
         at(out[i].u, out[i].v, out[i].x, out[i].y);
     }
     return 1;
+}
+
+namespace {
+
+// A gap of fewer pixels than this (a 64-pixel square) between parts that show is drawn rather
+// than given a draw call of its own.
+constexpr long kGapPixels = 64 * 64;
+
+// Pixels [from, to) of one framebuffer axis whose samples fall in one cell of the picture.
+struct Span {
+    int cell, from, to;
+};
+
+// The cells along one axis: pixel p's sample (at its centre) has the texture coordinate
+// start + (p + 0.5 - at) * slope, `texels` to 1.
+void spansOf(int from, int to, float at, float start, float slope, int texels, int cells, std::vector<Span>& out) {
+    out.clear();
+    for (int p = from; p < to; ++p) {
+        const float t = (start + ((float)p + 0.5f - at) * slope) * (float)texels;
+        const int cell = std::clamp((int)std::floor(t / (float)kCoverageCell), 0, cells - 1);
+        if (!out.empty() && out.back().cell == cell) out.back().to = p + 1;
+        else out.push_back({cell, p, p + 1});
+    }
+}
+
+bool overlaps(const PixelBox& a, const PixelBox& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+}  // namespace
+
+bool coverBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, std::vector<PixelBox>& boxes) {
+    boxes.clear();
+    if (c.cells.empty()) return false;
+    for (int i = 1; i < 4; ++i)
+        if (!(q[i].color == q[0].color) || !(q[i].dark == q[0].dark)) return false;
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) px[i] = (q[i].x - map.originX) * map.scaleX, py[i] = (q[i].y - map.originY) * map.scaleY;
+    // Corners 1 and 2 are each one edge away from corner 0; the quad is upright when one edge
+    // runs along x and the other along y, and each changes one texture coordinate only.
+    constexpr float kPixelSlack = 1e-3f, kUvSlack = 1e-7f;
+    const int ex = std::fabs(py[1] - py[0]) <= kPixelSlack && std::fabs(px[2] - px[0]) <= kPixelSlack ? 1
+                   : std::fabs(px[1] - px[0]) <= kPixelSlack && std::fabs(py[2] - py[0]) <= kPixelSlack ? 2 : 0;
+    if (ex == 0) return false;
+    const int ey = 3 - ex;  // the corner one edge along y from corner 0
+    const float dxU = q[ex].u - q[0].u, dxV = q[ex].v - q[0].v, dyU = q[ey].u - q[0].u, dyV = q[ey].v - q[0].v;
+    const float wx = px[ex] - px[0], hy = py[ey] - py[0];
+    if (std::fabs(wx) < 0.5f || std::fabs(hy) < 0.5f) return false;
+    // Along x runs u (then v runs along y), or v (a picture turned by a quarter).
+    const bool uAlongX = std::fabs(dxV) <= kUvSlack && std::fabs(dyU) <= kUvSlack;
+    const bool vAlongX = std::fabs(dxU) <= kUvSlack && std::fabs(dyV) <= kUvSlack;
+    if (uAlongX == vAlongX) return false;
+    // The fourth corner must close the rectangle.
+    if (std::fabs(px[3] - (px[ex] + px[ey] - px[0])) > kPixelSlack || std::fabs(py[3] - (py[ex] + py[ey] - py[0])) > kPixelSlack ||
+        std::fabs(q[3].u - (q[ex].u + q[ey].u - q[0].u)) > kUvSlack || std::fabs(q[3].v - (q[ex].v + q[ey].v - q[0].v)) > kUvSlack)
+        return false;
+    float lowX = px[0], highX = px[0], lowY = py[0], highY = py[0];
+    for (int i = 1; i < 4; ++i) lowX = std::min(lowX, px[i]), highX = std::max(highX, px[i]), lowY = std::min(lowY, py[i]), highY = std::max(highY, py[i]);
+    const int bx0 = std::clamp((int)std::floor(lowX), 0, map.width), bx1 = std::clamp((int)std::ceil(highX), 0, map.width);
+    const int by0 = std::clamp((int)std::floor(lowY), 0, map.height), by1 = std::clamp((int)std::ceil(highY), 0, map.height);
+    if (bx0 >= bx1 || by0 >= by1) return true;  // off the framebuffer: nothing to draw
+
+    std::vector<Span> across, up;
+    if (uAlongX) {
+        spansOf(bx0, bx1, px[0], q[0].u, dxU / wx, c.width, c.cellCols, across);
+        spansOf(by0, by1, py[0], q[0].v, dyV / hy, c.height, c.cellRows, up);
+    } else {
+        spansOf(bx0, bx1, px[0], q[0].v, dxV / wx, c.height, c.cellRows, across);
+        spansOf(by0, by1, py[0], q[0].u, dyU / hy, c.width, c.cellCols, up);
+    }
+    auto shows = [&](int acrossCell, int upCell) {
+        return uAlongX ? c.cellShows(acrossCell, upCell) : c.cellShows(upCell, acrossCell);
+    };
+    // Row by row of cells: the runs that show, narrow gaps filled; each run extends the box above
+    // it where that wastes few pixels and overlaps no other box.
+    for (const Span& row : up) {
+        const int height = row.to - row.from;
+        const size_t before = boxes.size();
+        int runFrom = -1, runTo = -1;
+        auto endRun = [&]() {
+            if (runFrom < 0) return;
+            PixelBox run{runFrom, row.from, runTo, row.to};
+            bool merged = false;
+            for (size_t i = 0; i < before && !merged; ++i) {
+                PixelBox& above = boxes[i];
+                if (above.y1 != row.from || above.x1 <= run.x0 || run.x1 <= above.x0) continue;
+                PixelBox grown{std::min(above.x0, run.x0), above.y0, std::max(above.x1, run.x1), run.y1};
+                const long waste = grown.area() - above.area() - run.area();
+                if (waste > kGapPixels) continue;
+                bool clear = true;
+                for (size_t j = 0; j < boxes.size() && clear; ++j) clear = j == i || !overlaps(grown, boxes[j]);
+                if (!clear) continue;
+                above = grown;
+                merged = true;
+            }
+            if (!merged) boxes.push_back(run);
+            runFrom = -1;
+        };
+        for (size_t k = 0; k < across.size(); ++k) {
+            if (!shows(across[k].cell, row.cell)) continue;
+            if (runFrom >= 0 && (long)(across[k].from - runTo) * height >= kGapPixels) endRun();
+            if (runFrom < 0) runFrom = across[k].from;
+            runTo = across[k].to;
+        }
+        endRun();
+    }
+    return true;
 }
 
 }  // namespace sk

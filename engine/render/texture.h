@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/render/image.h"
+#include "engine/render/picture_coverage.h"
 
 #include <cstddef>
 #include <functional>
@@ -43,10 +44,9 @@ public:
     std::vector<unsigned> gpuStrips;
     unsigned gpuStripsMade = 0;
     bool flippedY = false;  ///< true for render-target textures (bottom row first)
-    /// What of the uploaded pixels can show (picture_coverage.h); full and not opaque for
-    /// pixels that live on the GPU.
-    bool gpuOpaque = false;
-    float gpuVisible[4] = {0, 0, 1, 1};  ///< u0, v0, u1, v1
+    /// What of the uploaded pixels can show; all of it, and not opaque, for pixels that live on
+    /// the GPU.
+    PictureCoverage gpuCoverage;
 
     /// Bytes of the textures alive now: 4 per pixel of each, what it takes on the GPU once
     /// uploaded (a texture made from a picture keeps as many again in its pixels).

@@ -27,6 +27,21 @@ RefPtr<Texture> marginPicture() {
     return Texture::fromImage(std::move(img), "margin");
 }
 
+// 160 x 96 texels, 5 x 3 cells of 32: a soft disc over the top-left four cells, one faint texel
+// on the first column of cell (3, 1) (so cell (2, 1), whose margin it is, shows too), a fading
+// band along the bottom of the last two columns; the other cells are empty.
+RefPtr<Texture> cellsPicture() {
+    return Texture::fromImage(paintedImage(160, 96,
+                                           [](int x, int y, uint8_t* p) {
+                                               const float d = std::hypot((float)x - 30, (float)y - 30) / 20;
+                                               uint8_t a = d < 1 ? (uint8_t)(255 * (1 - d * d)) : 0;
+                                               if (x == 96 && y == 50) a = 3;
+                                               if (y >= 80 && x >= 110) a = (uint8_t)(100 + (x - 110) * 3);
+                                               p[0] = a, p[1] = (uint8_t)(a * (x % 7) / 7), p[2] = (uint8_t)(a * (y % 5) / 5), p[3] = a;
+                                           }),
+                              "cells");
+}
+
 // The four corners of a w x h quad at (cx, cy), turned by `degrees` and mirrored when `flip`.
 void turnedQuad(float cx, float cy, float w, float h, float degrees, bool flip, Color4B c, Vertex v[4]) {
     const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
@@ -89,13 +104,16 @@ TEST(PictureCoverage, FindsTheVisibleTexelsAndWhetherAllAreOpaque) {
 TEST(PictureCoverage, BandsMergedGiveTheWholePicturesCoverage) {
     auto faded = solidTexture(16, 16, {255, 255, 255, 255});
     faded->mutableImage().pixel(7, 12)[3] = 200;
-    const RefPtr<Texture> pictures[] = {marginPicture(), solidTexture(16, 16, {0, 0, 0, 0}), solidTexture(16, 16, {9, 9, 9, 255}), faded};
+    const RefPtr<Texture> pictures[] = {marginPicture(), solidTexture(16, 16, {0, 0, 0, 0}), solidTexture(16, 16, {9, 9, 9, 255}), faded,
+                                        cellsPicture()};
     for (const auto& p : pictures) {
         const PictureCoverage whole = measureCoverage(p->image());
-        for (int band : {1, 3, 5, 16}) {
+        const int h = p->image().height;
+        for (int band : {1, 3, 5, 16, 33}) {
             SCOPED_TRACE(band);
-            PictureCoverage merged = noCoverage();
-            for (int y = 0; y < 16; y += band) mergeCoverage(merged, measureCoverage(p->image(), y, std::min(16, y + band)));
+            PictureCoverage merged = noCoverage(p->image());
+            for (int y = 0; y < h; y += band) measureRows(p->image(), y, std::min(h, y + band), merged);
+            EXPECT_EQ(merged.cells, whole.cells);
             EXPECT_EQ(merged.opaque, whole.opaque);
             const bool none = whole.u1 <= whole.u0;
             EXPECT_EQ(merged.u1 <= merged.u0, none);
@@ -107,6 +125,17 @@ TEST(PictureCoverage, BandsMergedGiveTheWholePicturesCoverage) {
             }
         }
     }
+}
+
+TEST(PictureCoverage, ACellShowsWhenItOrTheTwoTexelsAroundItAreNotAllZero) {
+    const PictureCoverage c = measureCoverage(cellsPicture()->image());
+    ASSERT_EQ(c.cellCols, 5);
+    ASSERT_EQ(c.cellRows, 3);
+    const char* want[3] = {"11000", "11110", "00011"};  // top row first
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 5; ++col) EXPECT_EQ(c.cellShows(col, row), want[row][col] == '1') << col << ", " << row;
+    // A picture of one cell is not mapped.
+    EXPECT_TRUE(measureCoverage(marginPicture()->image()).cells.empty());
 }
 
 TEST(PictureCoverage, OnlyBlendsThatKeepTheDestinationMayShrink) {
@@ -185,5 +214,58 @@ TEST_F(GlTest, AnOpaquePictureReplacesWhatIsUnderItAndAFadedOneStillBlends) {
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.want[k], 1) << k;
         const auto under = px(*img, 2, kViewH - 3);
         EXPECT_NEAR(under[2], (c.want[2] * 155 + 127) / 255 + 100, 1);
+    }
+}
+
+// An upright quad of a picture with empty cells is drawn once for each box of the cells that
+// show: the pixels are those of the same quad drawn whole as a triangle list (never clipped),
+// to the bit, however it is placed, scaled, turned by quarters, flipped, tinted, kept in strips
+// or drawn into a render target. Each quad is drawn twice, so a pixel two boxes shared would
+// show blended twice.
+TEST_F(GlTest, AQuadDrawnByItsCellsDrawsWhatTheWholeQuadDraws) {
+    struct Case { const char* what; float degrees; bool flip; float scale; float x, y; Color4B tint; bool strips, target, byCells; };
+    const Case cases[] = {
+        {"upright, three pixels to a texel", 0, false, 3, 32, 24, kWhite, false, false, true},
+        {"enlarged, off the pixel grid", 0, false, 3.3f, 31.37f, 23.81f, kWhite, false, false, true},
+        {"a texel to a pixel: too small to pay for its draw calls", 0, false, 1, 30.2f, 25.1f, kWhite, false, false, false},
+        {"mirrored and tinted", 0, true, 3.2f, 33, 22.5f, {200, 230, 120, 190}, false, false, true},
+        {"a quarter turn", 90, false, 3.7f, 32.4f, 24.2f, kWhite, false, false, true},
+        {"half a turn", 180, false, 3.1f, 32, 24, kWhite, false, false, true},
+        {"three quarters, mirrored", 270, true, 3.9f, 31.6f, 23.3f, kWhite, false, false, true},
+        {"half off the view", 0, false, 4.1f, 12, 40, kWhite, false, false, true},
+        {"kept in strips", 0, false, 3.6f, 32.3f, 24.4f, kWhite, true, false, true},
+        {"into a render target", 0, false, 3.4f, 32.1f, 23.7f, kWhite, false, true, true},
+        {"turned a little: clipped to its bounds only", 20, false, 2.5f, 32, 24, kWhite, false, false, false},
+    };
+    const int w = kViewW * 8, h = kViewH * 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->setStripBytes(c.strips ? 160 * 4 * 20 : 2u << 20);
+        auto tex = cellsPicture();
+        auto target = c.target ? renderer->createTarget(w, h) : nullptr;
+        Vertex v[4];
+        turnedQuad(c.x, c.y, 20 * c.scale, 12 * c.scale, c.degrees, c.flip, c.tint, v);
+        std::optional<Image> shots[2];
+        int calls[2] = {0, 0};
+        for (int asTriangles = 0; asTriangles < 2; ++asTriangles) {
+            renderer->beginFrame(w, h);
+            if (target) renderer->beginTarget(target.get(), true, {0.1f, 0.3f, 0.5f, 1});
+            renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+            background(*renderer);
+            const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+            for (int twice = 0; twice < 2; ++twice) {
+                if (asTriangles) renderer->drawTriangles(tex.get(), kBlendNormal, v, 4, idx, 6);
+                else renderer->drawQuad(tex.get(), kBlendNormal, v);
+            }
+            if (target) renderer->endTarget();
+            renderer->endFrame();
+            calls[asTriangles] = renderer->drawCalls();
+            auto img = renderer->readPixels(target.get());
+            ASSERT_TRUE(img);
+            shots[asTriangles] = *img;
+        }
+        EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);
+        if (c.byCells) EXPECT_GE(calls[0], calls[1] + 2);
+        else EXPECT_LE(calls[0], calls[1] + 1);
     }
 }

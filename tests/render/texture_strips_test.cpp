@@ -160,7 +160,7 @@ TEST_F(TextureStrips, AMostlyTransparentPictureInStripsIsClippedAsOneTextureAndL
     }
     EXPECT_EQ(strips->gpuStrips.size(), 4u);
     EXPECT_EQ(calls[0], 2);  // the clipped layer in a call of its own, the corner
-    EXPECT_EQ(calls[1], 6);  // the clipped layer's five strips, the corner
+    EXPECT_EQ(calls[1], 3);  // the two strips the block crosses (the others are outside the clip), the corner
     EXPECT_EQ(shots[1].rgba, shots[0].rgba);
     EXPECT_EQ(px(shots[1], 3 * 8, h - 1 - 3 * 8), (std::vector<int>{255, 255, 255, 255}));
 }

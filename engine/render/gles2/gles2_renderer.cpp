@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace sk {
@@ -423,19 +425,9 @@ bool Gles2Renderer::sentAsIs(const Texture& t) const {
 // whenever new pixels start on their way; a render target's pixels change on the GPU, so it is
 // taken as all there and not opaque.
 void Gles2Renderer::noteCoverage(Texture* t, const Image& premultiplied) {
-    PictureCoverage cover;
     // A picture scaled down on its way spreads its texels: it is taken as all there too.
     const bool scaled = premultiplied.width > maxTextureSize_ || premultiplied.height > maxTextureSize_;
-    if (!premultiplied.empty() && !t->flippedY && !scaled) cover = measureCoverage(premultiplied);
-    setCoverage(t, cover);
-}
-
-void Gles2Renderer::setCoverage(Texture* t, const PictureCoverage& cover) {
-    t->gpuOpaque = cover.opaque;
-    t->gpuVisible[0] = cover.u0;
-    t->gpuVisible[1] = cover.v0;
-    t->gpuVisible[2] = cover.u1;
-    t->gpuVisible[3] = cover.v1;
+    t->gpuCoverage = !premultiplied.empty() && !t->flippedY && !scaled ? measureCoverage(premultiplied) : PictureCoverage{};
 }
 
 // How many strips a picture is cut into when it is sent: the fewest that hold at most a strip's
@@ -477,7 +469,7 @@ void Gles2Renderer::beginRows(Texture* t) {
     while (t->gpuStrips.size() < extra) t->gpuStrips.push_back(newTextureName());
     // What of it can show, band by band as its rows go (sendRows): a scan of a whole big
     // picture would cost a frame as much as making its storage.
-    setCoverage(t, t->flippedY ? PictureCoverage{} : noCoverage());
+    t->gpuCoverage = t->flippedY ? PictureCoverage{} : noCoverage(t->image());
     t->gpuRows = 0;
     t->gpuStripsMade = 0;
     t->gpuRowsRevision = t->revision();
@@ -528,12 +520,7 @@ void Gles2Renderer::sendRows(Texture* t, int from, int to) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a - first, img.width, b - a, GL_RGBA, GL_UNSIGNED_BYTE,
                         &img.rgba[(size_t)a * img.width * 4]);
     }
-    if (!t->flippedY) {
-        const float* v = t->gpuVisible;
-        PictureCoverage cover{t->gpuOpaque, v[0], v[1], v[2], v[3]};
-        mergeCoverage(cover, measureCoverage(img, from, to));
-        setCoverage(t, cover);
-    }
+    if (!t->flippedY) measureRows(img, from, to, t->gpuCoverage);
     const double ms = timer.cpuMs(), bytes = (double)(to - from) * img.width * 4;
     if (ms > 0.05) bytesPerMs_ = 0.7 * bytesPerMs_ + 0.3 * (bytes / ms);  // big bands only: small ones time the call
     t->gpuRows = (unsigned)to;
@@ -679,22 +666,23 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
     curStriped_ = !tex->gpuStrips.empty();
     // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
     const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
-    batchOpaque_ = tex->gpuOpaque && overwrites;
+    batchOpaque_ = tex->gpuCoverage.opaque && overwrites;
     batchTrims_ = transparentAddsNothing(blend);
 }
 
 void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
-    // A picture's transparent margin adds nothing: a quad that is mostly margin (a full-screen
-    // layer) is drawn whole but clipped to what can show, in a draw call of its own (one a strip,
-    // for a picture kept in strips). Software GL pays for every pixel filled; the clip leaves the
-    // pixels it keeps exactly as they were.
+    // A picture's transparent parts add nothing: a quad that is mostly transparent (a
+    // full-screen layer) is drawn whole but clipped to what can show, in draw calls of its own
+    // (one a strip, for a picture kept in strips): to the boxes of its cells that show where it
+    // is upright, else to the bounds of its visible texels. Software GL pays for every pixel
+    // filled; the clip leaves the pixels it keeps exactly as they were.
     if (batchTrims_) {
-        const float* c = curTex_->gpuVisible;
         Vertex shown[4];
-        const int r = trimQuad(v, PictureCoverage{false, c[0], c[1], c[2], c[3]}, shown);
+        const int r = trimQuad(v, curTex_->gpuCoverage, shown);
         if (r < 0) return;
+        if (drawCovered(v, r > 0 ? shown : nullptr)) return;
         if (r > 0 && clipsEnough(v, shown)) {
             flush();
             clipped_ = true;
@@ -735,25 +723,71 @@ void Gles2Renderer::appendQuad(const Vertex v[4]) {
 // worth a draw call; if so the clip (framebuffer pixels, a pixel to spare all round) is kept for
 // the next flush.
 bool Gles2Renderer::clipsEnough(const Vertex whole[4], const Vertex shown[4]) {
+    const PixelBox all = pixelBoxOf(whole), clip = pixelBoxOf(shown);
+    clip_[0] = clip.x0, clip_[1] = clip.y0, clip_[2] = clip.x1, clip_[3] = clip.y1;
+    const long saved = all.area() - clip.area();
+    return saved >= kClipMinPixels && saved * 4 >= all.area();
+}
+
+// Whether vertices lie wholly outside the clip box (by a pixel to spare).
+bool Gles2Renderer::outsideClip(const Vertex* v, int count) const {
+    const PixelMap m = pixelMap();
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < count; ++i) {
+        const float x = (v[i].x - m.originX) * m.scaleX, y = (v[i].y - m.originY) * m.scaleY;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    return x1 + 1 <= (float)clip_[0] || x0 - 1 >= (float)clip_[2] || y1 + 1 <= (float)clip_[1] || y0 - 1 >= (float)clip_[3];
+}
+
+// How design coordinates land on the target being drawn.
+PixelMap Gles2Renderer::pixelMap() const {
     const bool window = targets_.empty();
     const int fbW = window ? viewW_ : targets_.back().target->width, fbH = window ? viewH_ : targets_.back().target->height;
-    const float sx = (float)fbW / projection_.size.width, sy = (float)fbH / projection_.size.height;
-    auto box = [&](const Vertex* q, int out[4]) {
-        float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-        for (int i = 0; i < 4; ++i) {
-            const float x = (q[i].x - projection_.origin.x) * sx, y = (q[i].y - projection_.origin.y) * sy;
-            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return {projection_.origin.x, projection_.origin.y, (float)fbW / projection_.size.width, (float)fbH / projection_.size.height, fbW, fbH};
+}
+
+// The framebuffer pixels a quad's corners span, a pixel to spare all round.
+PixelBox Gles2Renderer::pixelBoxOf(const Vertex* q) const {
+    const PixelMap m = pixelMap();
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        const float x = (q[i].x - m.originX) * m.scaleX, y = (q[i].y - m.originY) * m.scaleY;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    auto px = [](float f, int hi) { return (int)std::clamp(f, 0.0f, (float)hi); };
+    return {px(std::floor(x0) - 1, m.width), px(std::floor(y0) - 1, m.height), px(std::ceil(x1) + 1, m.width), px(std::ceil(y1) + 1, m.height)};
+}
+
+// An upright quad of a picture with cells, drawn once for each box of its cells that show (and
+// within the bounds of its visible texels, `shown`, when it has them), when that saves enough
+// pixels for the draw calls it costs. False: not drawn (draw it otherwise).
+bool Gles2Renderer::drawCovered(const Vertex v[4], const Vertex* shown) {
+    if (!coverBoxes(v, curTex_->gpuCoverage, pixelMap(), coverBoxes_)) return false;
+    if (shown) {
+        const PixelBox bounds = pixelBoxOf(shown);
+        size_t kept = 0;
+        for (PixelBox b : coverBoxes_) {
+            b.x0 = std::max(b.x0, bounds.x0), b.y0 = std::max(b.y0, bounds.y0);
+            b.x1 = std::min(b.x1, bounds.x1), b.y1 = std::min(b.y1, bounds.y1);
+            if (b.x0 < b.x1 && b.y0 < b.y1) coverBoxes_[kept++] = b;
         }
-        auto px = [](float f, int hi) { return (int)std::clamp(f, 0.0f, (float)hi); };
-        out[0] = px(std::floor(x0) - 1, fbW), out[1] = px(std::floor(y0) - 1, fbH);
-        out[2] = px(std::ceil(x1) + 1, fbW), out[3] = px(std::ceil(y1) + 1, fbH);
-    };
-    int all[4];
-    box(whole, all);
-    box(shown, clip_);
-    const long wholeArea = (long)(all[2] - all[0]) * (all[3] - all[1]);
-    const long saved = wholeArea - (long)(clip_[2] - clip_[0]) * (clip_[3] - clip_[1]);
-    return saved >= kClipMinPixels && saved * 4 >= wholeArea;
+        coverBoxes_.resize(kept);
+    }
+    if (coverBoxes_.empty()) return true;  // nothing of it lands on the target
+    long drawn = 0;
+    for (const PixelBox& b : coverBoxes_) drawn += b.area();
+    const long saved = pixelBoxOf(v).area() - drawn;
+    if ((int)coverBoxes_.size() > kMaxCoverBoxes || saved < kClipMinPixels * (long)coverBoxes_.size()) return false;
+    flush();
+    clipped_ = true;
+    for (const PixelBox& b : coverBoxes_) {
+        clip_[0] = b.x0, clip_[1] = b.y0, clip_[2] = b.x1, clip_[3] = b.y1;
+        appendQuad(v);
+        flush();
+    }
+    clipped_ = false;
+    return true;
 }
 
 void Gles2Renderer::drawTriangles(Texture* tex, BlendFunc blend, const Vertex* v, int vertexCount,
@@ -899,6 +933,8 @@ void Gles2Renderer::drawStriped(const Vertex* v, int vertexCount, const uint16_t
                 piece[j].color = {toByte(c.color[0]), toByte(c.color[1]), toByte(c.color[2]), toByte(c.color[3])};
                 piece[j].dark = {toByte(c.dark[0]), toByte(c.dark[1]), toByte(c.dark[2]), toByte(c.dark[3])};
             }
+            // A piece wholly outside the clip draws nothing: no draw call for its strip.
+            if (clipped_ && outsideClip(piece, n)) continue;
             for (int j = 1; j + 1 < n; ++j) fan[3 * (j - 1)] = 0, fan[3 * (j - 1) + 1] = (uint16_t)j, fan[3 * (j - 1) + 2] = (uint16_t)(j + 1);
             if (curStrip_ != k) {
                 flush();

@@ -23,6 +23,7 @@
 // Needs a current GLES2 context for its whole life, and must be destroyed before the context.
 // It does not create contexts or windows (platform/egl, platform/desktop do).
 #pragma once
+#include "engine/render/picture_coverage.h"
 #include "engine/render/renderer.h"
 
 #include <algorithm>
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace sk {
-
-struct PictureCoverage;
 
 class Gles2Renderer : public Renderer {
 public:
@@ -103,7 +102,6 @@ private:
     void makeStrips(Texture* tex, int upTo);
     int rowsWithStorage(const Texture& tex) const;
     void noteCoverage(Texture* t, const Image& premultiplied);
-    static void setCoverage(Texture* t, const PictureCoverage& cover);
     void sendRows(Texture* tex, int from, int to);
     bool sendAhead(Texture& tex, double leftMs);  // false once the frame's budget is spent
     bool allocateTarget(RenderTarget* t);
@@ -111,6 +109,10 @@ private:
     void switchBatch(Texture* tex, BlendFunc blend);
     void appendQuad(const Vertex v[4]);
     bool clipsEnough(const Vertex whole[4], const Vertex shown[4]);
+    PixelMap pixelMap() const;
+    bool outsideClip(const Vertex* v, int count) const;
+    PixelBox pixelBoxOf(const Vertex* quad) const;
+    bool drawCovered(const Vertex v[4], const Vertex* shown);
     void emit(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
     void drawStriped(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
     void grow(int moreVertices);
@@ -164,6 +166,8 @@ private:
     bool clipped_ = false;      // the quad being drawn (its pieces, in strips) is clipped to clip_ (framebuffer pixels x0, y0, x1, y1)
     int clip_[4] = {0, 0, 0, 0};
     static constexpr long kClipMinPixels = 128 * 128;  // fewer saved pixels cost less than a draw call
+    static constexpr int kMaxCoverBoxes = 32;          // more boxes for one quad: clipped to its bounds instead
+    std::vector<PixelBox> coverBoxes_;                 // scratch: the boxes of the quad being drawn
 
     struct TargetFrame {
         RefPtr<RenderTarget> target;
