@@ -206,7 +206,7 @@ bool coverBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, 
     const int by0 = std::clamp((int)std::floor(lowY), 0, map.height), by1 = std::clamp((int)std::ceil(highY), 0, map.height);
     if (bx0 >= bx1 || by0 >= by1) return true;  // off the framebuffer: nothing to draw
 
-    std::vector<Span> across, up;
+    static thread_local std::vector<Span> across, up;  // scratch, kept: drawn every frame
     if (uAlongX) {
         spansOf(bx0, bx1, px[0], q[0].u, dxU / wx, c.width, c.cellCols, across);
         spansOf(by0, by1, py[0], q[0].v, dyV / hy, c.height, c.cellRows, up);

@@ -4,6 +4,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
+
 using namespace sk;
 using namespace sktest;
 
@@ -416,5 +418,67 @@ TEST_F(GlTest, EachShadingDrawsWhatTheTwoColourTintDraws) {
             }
         }
         EXPECT_EQ(shots[0], shots[1]);
+    }
+}
+
+// What is drawn on the window before an opaque quad that covers all of it cannot show, and is
+// not drawn at all; anything less than that (a tint below full alpha, a quad a pixel short, a
+// turned one) draws everything, and so does a picture drawn early that gets new pixels later in
+// the frame. The pixels are always those of the same frame drawn with nothing left out (a read
+// of the window early in the frame draws everything from there on).
+TEST_F(GlTest, WhatAFullViewOpaqueQuadCoversIsNotDrawn) {
+    struct Case { const char* what; float x0, y0, x1, y1, degrees; uint8_t alpha; bool repaint; int callsLeftOut; };
+    const Case cases[] = {
+        {"covered", -2, -2, kViewW + 2, kViewH + 2, 0, 255, false, 3},
+        {"exactly the view", 0, 0, kViewW, kViewH, 0, 255, false, 3},
+        {"tinted below full alpha", -2, -2, kViewW + 2, kViewH + 2, 0, 254, false, 0},
+        {"a pixel short", -2, -2, kViewW + 2, kViewH - 1, 0, 255, false, 0},
+        {"turned", -20, -20, kViewW + 20, kViewH + 20, 10, 255, false, 0},
+        // New pixels for a picture already drawn: what came before is drawn first, as it was.
+        {"covered, a picture repainted in between", -2, -2, kViewW + 2, kViewH + 2, 0, 255, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto glass = solidTexture(4, 4, {0, 60, 120, 120});
+        auto paint = solidTexture(4, 4, {200, 0, 0, 255}, "paint");
+        auto wall = solidTexture(4, 4, {10, 200, 30, 255}, "wall");
+        std::optional<Image> shots[2];
+        int calls[2] = {0, 0};
+        for (int reference = 0; reference < 2; ++reference) {
+            // The same pixels for the painted picture at the start of each frame.
+            std::fill_n(paint->mutableImage().rgba.data(), 4, 200);
+            paint->markDirty();
+            renderer->beginFrame(kViewW, kViewH);
+            renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+            renderer->clear({0, 0, 0, 1});
+            if (reference) renderer->readPixels(nullptr);
+            Vertex v[4];
+            rectQuad(2, 2, 30, 20, kWhite, v);
+            renderer->drawQuad(glass.get(), kBlendNormal, v);
+            rectQuad(10, 10, 40, 40, kWhite, v);
+            renderer->drawQuad(paint.get(), kBlendNormal, v);
+            if (c.repaint) {
+                paint->mutableImage().rgba.assign(paint->mutableImage().rgba.size(), 90);
+                paint->markDirty();
+            }
+            rectQuad(20, 5, 60, 30, {255, 255, 255, 200}, v);
+            renderer->drawQuad(paint.get(), kBlendAdditive, v);
+            // The background over all of it, turned about the view's centre when asked.
+            rectQuad(c.x0, c.y0, c.x1, c.y1, {c.alpha, c.alpha, c.alpha, c.alpha}, v);
+            const float r = c.degrees * 3.14159265f / 180, cx = kViewW / 2.f, cy = kViewH / 2.f;
+            for (auto& p : v) {
+                const float dx = p.x - cx, dy = p.y - cy;
+                p.x = cx + dx * std::cos(r) - dy * std::sin(r), p.y = cy + dx * std::sin(r) + dy * std::cos(r);
+            }
+            renderer->drawQuad(wall.get(), kBlendNormal, v);
+            rectQuad(30, 30, 50, 44, kWhite, v);
+            renderer->drawQuad(glass.get(), kBlendNormal, v);
+            renderer->endFrame();
+            calls[reference] = renderer->drawCalls();
+            shots[reference] = renderer->readPixels(nullptr);
+            ASSERT_TRUE(shots[reference]);
+        }
+        EXPECT_EQ(shots[0]->rgba, shots[1]->rgba);
+        EXPECT_EQ(calls[1] - calls[0], c.callsLeftOut);
     }
 }

@@ -370,12 +370,15 @@ void Gles2Renderer::beginFrame(int viewWidth, int viewHeight) {
     indices_.clear();
     curTex_ = nullptr;
     curHandle_ = 0;
+    dropHeld();
+    holding_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
     glViewport(0, 0, viewWidth, viewHeight);
     applyState();
 }
 
 void Gles2Renderer::clear(Color4F c) {
+    if (holding_) dropHeld();  // the clear covers it
     flush();
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -384,6 +387,7 @@ void Gles2Renderer::clear(Color4F c) {
 
 void Gles2Renderer::setProjection(const Rect& visible) {
     if (visible == projection_) return;
+    stopHolding();
     flush();
     projection_ = visible;
     applyProjection();
@@ -591,6 +595,7 @@ void Gles2Renderer::uploadAhead(TextureCache& textures) {
         Gles2Renderer& renderer;
         UploadTimer timer;
     } ahead(*this);
+    stopHolding();
     sentAhead_ = false;
     textures.visitTextures(ahead);
 }
@@ -598,6 +603,7 @@ void Gles2Renderer::uploadAhead(TextureCache& textures) {
 unsigned Gles2Renderer::ensureTexture(Texture* t) {
     bool current = t->gpuHandle && t->gpuGeneration == generation_;
     if (current && t->gpuRevision == t->revision()) return t->gpuHandle;
+    if (current) stopHolding();  // held runs may show its old pixels
     const UploadTimer timer;
     bindTextureName(t);
     const GLuint id = t->gpuHandle;
@@ -656,6 +662,13 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
     return id;
 }
 
+// Whether a run of the texture under the blend replaces what is under it, at full vertex alpha.
+bool Gles2Renderer::opaqueRun(const Texture* tex, BlendFunc blend) {
+    // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
+    const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+    return tex->gpuCoverage.opaque && overwrites;
+}
+
 void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
     flush();
     if (!tex) tex = white_.get();
@@ -664,15 +677,17 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
     curHandle_ = ensureTexture(tex);
     curStrip_ = 0;
     curStriped_ = !tex->gpuStrips.empty();
-    // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
-    const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
-    batchOpaque_ = tex->gpuCoverage.opaque && overwrites;
+    batchOpaque_ = opaqueRun(tex, blend);
     batchTrims_ = transparentAddsNothing(blend);
 }
 
 void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
+    if (holding_ && coversWindow(v)) {
+        dropHeld();
+        holding_ = false;
+    }
     // A picture's transparent parts add nothing: a quad that is mostly transparent (a
     // full-screen layer) is drawn whole but clipped to what can show, in draw calls of its own
     // (one a strip, for a picture kept in strips): to the boxes of its cells that show where it
@@ -952,8 +967,93 @@ void Gles2Renderer::grow(int more) {
     verts_.resize(std::min(want, (size_t)maxVertices_));
 }
 
+// A frame's runs on the window are held back until something is drawn over all of it with
+// opaque texels (a full-screen background): what came before it cannot show and is dropped. The
+// first run that is not held, a clear, a new projection, a target, a read, an upload to a
+// texture already drawn or the end of the frame draws what is held, in order, and ends holding.
 void Gles2Renderer::flush() {
     if (vertCount_ == 0) return;
+    if (!holding_) {
+        drawRun();
+        return;
+    }
+    if (held_.size() <= heldCount_) held_.emplace_back();
+    HeldRun& h = held_[heldCount_++];
+    h.tex = curTex_;
+    h.handle = curHandle_;
+    h.blend = curBlend_;
+    h.opaque = batchOpaque_, h.white = batchWhite_, h.noDark = batchNoDark_, h.clipped = clipped_, h.indexed = indexed_;
+    std::copy(clip_, clip_ + 4, h.clip);
+    h.verts.assign(verts_.begin(), verts_.begin() + vertCount_);
+    h.indices.assign(indices_.begin(), indices_.end());
+    batchWhite_ = batchNoDark_ = true;
+    vertCount_ = 0;
+    indexed_ = false;
+    indices_.clear();
+    if (heldCount_ >= kMaxHeldRuns) stopHolding();
+}
+
+void Gles2Renderer::stopHolding() {
+    if (!holding_) return;
+    flush();
+    holding_ = false;
+    const unsigned handle = curHandle_;
+    const BlendFunc blend = curBlend_;
+    const bool opaque = batchOpaque_, clipped = clipped_;
+    int clip[4];
+    std::copy(clip_, clip_ + 4, clip);
+    for (size_t i = 0; i < heldCount_; ++i) {
+        HeldRun& h = held_[i];
+        curHandle_ = h.handle;
+        curBlend_ = h.blend;
+        batchOpaque_ = h.opaque, batchWhite_ = h.white, batchNoDark_ = h.noDark, clipped_ = h.clipped, indexed_ = h.indexed;
+        std::copy(h.clip, h.clip + 4, clip_);
+        if (verts_.size() < h.verts.size()) verts_.resize(h.verts.size());
+        std::copy(h.verts.begin(), h.verts.end(), verts_.begin());
+        vertCount_ = (int)h.verts.size();
+        indices_.assign(h.indices.begin(), h.indices.end());
+        drawRun();
+        h.tex = nullptr;
+    }
+    heldCount_ = 0;
+    curHandle_ = handle;
+    curBlend_ = blend;
+    batchOpaque_ = opaque, clipped_ = clipped;
+    std::copy(clip, clip + 4, clip_);
+}
+
+// Drops what is held and the run so far: an opaque quad or a clear is about to cover all of it.
+void Gles2Renderer::dropHeld() {
+    for (size_t i = 0; i < heldCount_; ++i) held_[i].tex = nullptr;
+    heldCount_ = 0;
+    batchWhite_ = batchNoDark_ = true;
+    vertCount_ = 0;
+    indexed_ = false;
+    indices_.clear();
+    if (curTex_) batchOpaque_ = opaqueRun(curTex_.get(), curBlend_);
+}
+
+// Whether a quad of the current run covers every pixel of the window with opaque texels.
+bool Gles2Renderer::coversWindow(const Vertex v[4]) const {
+    if (!targets_.empty() || !opaqueRun(curTex_.get(), curBlend_)) return false;
+    for (int i = 0; i < 4; ++i)
+        if (v[i].color.a != 255) return false;
+    const PixelMap m = pixelMap();
+    float x[4], y[4];
+    for (int i = 0; i < 4; ++i) x[i] = (v[i].x - m.originX) * m.scaleX, y[i] = (v[i].y - m.originY) * m.scaleY;
+    constexpr float e = 1e-3f;
+    auto same = [](float a, float b) { return std::fabs(a - b) <= e; };
+    // Upright: corners 0-2 and 1-3 share x and 0-1, 2-3 share y, or the same turned a quarter.
+    const bool upright = (same(x[0], x[2]) && same(x[1], x[3]) && same(y[0], y[1]) && same(y[2], y[3])) ||
+                         (same(x[0], x[1]) && same(x[2], x[3]) && same(y[0], y[2]) && same(y[1], y[3]));
+    if (!upright) return false;
+    const float x0 = std::min({x[0], x[1], x[2], x[3]}), x1 = std::max({x[0], x[1], x[2], x[3]});
+    const float y0 = std::min({y[0], y[1], y[2], y[3]}), y1 = std::max({y[0], y[1], y[2], y[3]});
+    // Every pixel's centre inside, with a quarter pixel to spare.
+    return x0 <= 0.25f && y0 <= 0.25f && x1 >= (float)m.width - 0.25f && y1 >= (float)m.height - 0.25f;
+}
+
+void Gles2Renderer::drawRun() {
     // Opaque texels at full alpha replace what is under them: blending would only cost time.
     if (blendOn_ == batchOpaque_) {
         batchOpaque_ ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
@@ -994,6 +1094,7 @@ void Gles2Renderer::flush() {
 }
 
 void Gles2Renderer::endFrame() {
+    stopHolding();
     flush();
     keepTargetContents();
     lastDrawCalls_ = drawCalls_;
@@ -1123,6 +1224,7 @@ RefPtr<RenderTarget> Gles2Renderer::createTarget(int width, int height) {
 
 void Gles2Renderer::beginTarget(RenderTarget* target, bool clear, Color4F clearColor) {
     if (!target) return;
+    stopHolding();
     flush();
     if (target->generation != generation_ || !target->fbo) {
         if (!allocateTarget(target)) return;
@@ -1147,6 +1249,7 @@ void Gles2Renderer::endTarget() {
 }
 
 std::optional<Image> Gles2Renderer::readPixels(RenderTarget* target) {
+    stopHolding();
     flush();
     int w = viewW_, h = viewH_;
     if (target) {
@@ -1204,6 +1307,8 @@ void Gles2Renderer::contextRecreated() {
     changed_.clear();  // too late to read: targets keep what the last finished frame left
     curTex_ = nullptr;
     curHandle_ = 0;
+    dropHeld();
+    holding_ = false;
     vertCount_ = 0;
     indexed_ = false;
     indices_.clear();

@@ -107,6 +107,11 @@ private:
     bool allocateTarget(RenderTarget* t);
     void bindTargetFramebuffer();
     void switchBatch(Texture* tex, BlendFunc blend);
+    static bool opaqueRun(const Texture* tex, BlendFunc blend);
+    void drawRun();
+    void stopHolding();
+    void dropHeld();
+    bool coversWindow(const Vertex v[4]) const;
     void appendQuad(const Vertex v[4]);
     bool clipsEnough(const Vertex whole[4], const Vertex shown[4]);
     PixelMap pixelMap() const;
@@ -168,6 +173,20 @@ private:
     static constexpr long kClipMinPixels = 128 * 128;  // fewer saved pixels cost less than a draw call
     static constexpr int kMaxCoverBoxes = 32;          // more boxes for one quad: clipped to its bounds instead
     std::vector<PixelBox> coverBoxes_;                 // scratch: the boxes of the quad being drawn
+    // Runs held back at the start of a frame on the window (see flush), reused frame to frame.
+    struct HeldRun {
+        RefPtr<Texture> tex;
+        unsigned handle = 0;
+        BlendFunc blend;
+        bool opaque = false, white = true, noDark = true, clipped = false, indexed = false;
+        int clip[4] = {0, 0, 0, 0};
+        std::vector<Vertex> verts;
+        std::vector<uint32_t> indices;
+    };
+    std::vector<HeldRun> held_;
+    size_t heldCount_ = 0;
+    bool holding_ = false;
+    static constexpr size_t kMaxHeldRuns = 64;
 
     struct TargetFrame {
         RefPtr<RenderTarget> target;
