@@ -9,17 +9,13 @@
 //     frames of level 5's wipe (the drag of its replay over the glass).
 #include "bench/support/support.h"
 #include "engine/core/log.h"
-#include "engine/platform/headless/harness.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/director.h"
-#include "engine/services/key_value_store.h"
-#include "game/app/game_application.h"
-#include "game/app/game_entry.h"
-#include "game/base/globals.h"
 #include "game/app/level_registry.h"
 #include "game/screens/level_screen.h"
 #include "hosts/desktop/replay.h"
 #include "tests/allocations/counting_allocator.h"
+#include "tests/support/headless_game.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,45 +33,30 @@ const sk::Vec2 kSites[8] = {{}, {197, 116}, {779, 162}, {857, 316}, {751, 567}, 
 const char* kLevelScreens[8] = {"", "phase_1", "phase_2", "View_3", "New_Plant_View", "phase_5", "phase_6",
                                 "Level7_Dirtcleaning"};
 
+// The game as the host runs it, with the most texture bytes each screen held in a frame.
 class Game {
 public:
     Game() {
-        game::forgetApplication();
-        game::resetGlobals();
-        sk::HarnessOptions o;
-        o.assetRoot = SK_RESOURCES;
-        o.frame = [](float dt) { game::frame(dt); };
-        h = std::make_unique<sk::Harness>(std::move(o));
         sk::setLogToStderr(false);
-        sk::KeyValueStore::get().setPath(h->writableDir() + "/store.txt");
-        game::rendererInit(1024, 768);
+        headless.launch();
     }
-    ~Game() {
-        game::forgetApplication();
-        h.reset();
-        game::resetGlobals();
-    }
-    std::string running() const {
-        const sk::Scene* s = sk::Director::get().getRunningScene();
-        return s ? s->screenName() : "";
-    }
+    std::string running() const { return headless.runningScreen(); }
     /// Frames for `seconds`, noting the texture bytes of each.
     void run(double seconds) {
         for (int i = 0; i < (int)(seconds * 60 + 0.5); ++i) frame();
     }
     void frame() {
-        h->frames(1);
+        h.frames(1);
         const std::string screen = running();
         if (!peaks.count(screen)) order.push_back(screen);
         size_t& peak = peaks[screen];
         peak = std::max(peak, sk::Texture::liveBytes());
     }
     size_t idleAllocations() {
-        alloctest::startCounting();
-        h->frames(kIdleFrames);
-        return alloctest::stopCounting();
+        return alloctest::allocationsOf([&] { h.frames(kIdleFrames); });
     }
-    std::unique_ptr<sk::Harness> h;
+    HeadlessGame headless{HeadlessGame::asTheHostRunsIt()};
+    sk::Harness& h = headless.harness();
     std::map<std::string, size_t> peaks;
     std::vector<std::string> order;  // the screens as they first showed
 };
@@ -94,7 +75,7 @@ void tour() {
     Game g;
     g.run(6.0);  // the splash, the title's opening
     const size_t titleIdle = g.idleAllocations();
-    g.h->tap({845, 673});  // play
+    g.h.tap({845, 673});  // play
     g.run(6.0);
     std::map<int, size_t> idle;
     size_t levelScreenWorst = 0;
@@ -105,10 +86,10 @@ void tour() {
             std::fprintf(stderr, "memory: no level screen before level %d (%s)\n", n, g.running().c_str());
             return;
         }
-        g.h->tap(screen->convertToWorldSpace(kSites[n]));
+        g.h.tap(screen->convertToWorldSpace(kSites[n]));
         g.run(30.0);  // the loading picture, the fade, the opening lines and the first hints
         idle[n] = g.idleAllocations();
-        g.h->back();
+        g.h.back();
         g.run(6.0);
         levelScreenWorst = std::max(levelScreenWorst, sk::Texture::liveBytes());
     }
@@ -159,7 +140,7 @@ void wipe() {
     double clock = 0;
     while (!done && clock < script.duration()) {
         if (pressed) alloctest::startCounting();
-        g.h->frames(1);
+        g.h.frames(1);
         if (pressed) {
             const size_t n = alloctest::stopCounting();
             ++frames;

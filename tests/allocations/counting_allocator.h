@@ -11,5 +11,12 @@ namespace alloctest {
 void startCounting();
 /// Stops counting; the allocations made since startCounting().
 size_t stopCounting();
+/// The allocations that `run()` makes.
+template <class Run>
+size_t allocationsOf(Run&& run) {
+    startCounting();
+    run();
+    return stopCounting();
+}
 
 }  // namespace alloctest

@@ -4,19 +4,12 @@
 // bringing new pieces of dirt, new sprites each time.
 #include "counting_allocator.h"
 
-#include "engine/core/files.h"
-#include "engine/platform/headless/harness.h"
-#include "engine/runtime/director.h"
-#include "engine/services/key_value_store.h"
-#include "game/app/game_application.h"
-#include "game/app/game_entry.h"
-#include "game/base/globals.h"
 #include "game/app/level_registry.h"
+#include "tests/support/headless_game.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -24,35 +17,17 @@ constexpr int kIdleFrames = 600;
 
 class IdleFrames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        game::forgetApplication();
-        game::resetGlobals();
-        sk::HarnessOptions o;
-        o.assetRoot = SK_RESOURCES;
-        o.frame = [](float dt) { game::frame(dt); };
-        h = std::make_unique<sk::Harness>(std::move(o));
-        sk::KeyValueStore::get().setPath(h->writableDir() + "/store.txt");
-        game::rendererInit(1024, 768);
-    }
-    void TearDown() override {
-        game::forgetApplication();
-        h.reset();
-        game::resetGlobals();
-    }
-    std::string running() const {
-        const sk::Scene* s = sk::Director::get().getRunningScene();
-        return s ? s->screenName() : "";
-    }
+    IdleFrames() { headless.launch(); }
+    std::string running() const { return headless.runningScreen(); }
     size_t idleAllocations() {
-        alloctest::startCounting();
-        h->frames(kIdleFrames);
-        return alloctest::stopCounting();
+        return alloctest::allocationsOf([&] { h.frames(kIdleFrames); });
     }
-    std::unique_ptr<sk::Harness> h;
+    HeadlessGame headless{HeadlessGame::asTheHostRunsIt()};
+    sk::Harness& h = headless.harness();
 };
 
 TEST_F(IdleFrames, TheTitleAllocatesNothing) {
-    h->advance(6.0f);  // the splash, then the title's opening
+    h.advance(6.0f);  // the splash, then the title's opening
     ASSERT_EQ(running(), "Main_Screen");
     EXPECT_EQ(idleAllocations(), 0u);
 }
@@ -61,9 +36,9 @@ class IdleLevel : public IdleFrames, public ::testing::WithParamInterface<int> {
 
 TEST_P(IdleLevel, AllocatesNothingOnceItsOpeningHasPlayed) {
     const int n = GetParam();
-    h->advance(1.0f);
+    h.advance(1.0f);
     ASSERT_TRUE(game::startLevel(n));
-    h->advance(30.0f);  // the fade, the opening lines and the first hints
+    h.advance(30.0f);  // the fade, the opening lines and the first hints
     const size_t count = idleAllocations();
     std::printf("level %d (%s): %zu\n", n, running().c_str(), count);
     EXPECT_EQ(count, 0u);

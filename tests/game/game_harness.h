@@ -3,13 +3,13 @@
 // helpers that launch the game as a host would and find the running screen.
 #pragma once
 #include "engine/core/files.h"
-#include "engine/platform/headless/harness.h"
 #include "engine/runtime/director.h"
 #include "engine/scene/transition.h"
 #include "engine/services/key_value_store.h"
 #include "game/app/game_application.h"
 #include "game/app/game_entry.h"
 #include "game/base/globals.h"
+#include "tests/support/headless_game.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +24,25 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { start(1024, 768, SK_RESOURCES); }
     void TearDown() override {
-        game::forgetApplication();
-        h.reset();
+        headless.reset();
+        h = nullptr;
         sk::files::setAssetRoot(SK_RESOURCES);
-        game::resetGlobals();
     }
 
     /// A new harness (a new "process"): globals reset, store in its writable folder.
     void start(float w, float ht, const std::string& assets, std::unique_ptr<sk::Renderer> renderer = nullptr) {
-        game::forgetApplication();
-        h.reset();
-        game::resetGlobals();
+        headless.reset();
         sk::HarnessOptions o;
         o.frameWidth = w;
         o.frameHeight = ht;
         o.assetRoot = assets;
         o.renderer = std::move(renderer);
-        h = std::make_unique<sk::Harness>(std::move(o));
-        sk::KeyValueStore::get().setPath(h->writableDir() + "/store.txt");
-        h->setLifecycleHooks([] { game::enteredBackground(); }, [] { game::willEnterForeground(); });
+        headless = std::make_unique<HeadlessGame>(std::move(o));
+        h = &headless->harness();
     }
 
     /// Launches as the host's renderer does, with the harness's frame size.
-    void launch() {
-        const sk::Size f = sk::Director::get().getFrameSize();
-        game::rendererInit(static_cast<int>(f.width), static_cast<int>(f.height));
-    }
+    void launch() { headless->launch(); }
 
     /// The screen layer of the running scene (the incoming one during a transition), as T.
     template <class T>
@@ -74,7 +67,8 @@ protected:
         return out;
     }
 
-    std::unique_ptr<sk::Harness> h;
+    std::unique_ptr<HeadlessGame> headless;
+    sk::Harness* h = nullptr;  // headless's harness
 };
 
 }  // namespace gametest

@@ -14,10 +14,7 @@ namespace {
 class TextureMemory : public GameTest {
 protected:
     static double megabytes(size_t bytes) { return (double)bytes / (1024.0 * 1024.0); }
-    std::string running() const {
-        const sk::Scene* s = sk::Director::get().getRunningScene();
-        return s ? s->screenName() : "";
-    }
+    std::string running() const { return headless->runningScreen(); }
 };
 
 TEST_F(TextureMemory, TheLevelScreenHoldsAsMuchAfterEachLevelAsBefore) {
