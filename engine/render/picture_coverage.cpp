@@ -103,6 +103,26 @@ void measureRows(const Image& img, int fromRow, int toRow, PictureCoverage& into
     into.u1 = std::max(into.u1, u1), into.v1 = std::max(into.v1, v1);
 }
 
+void remeasureCells(const Image& img, int x0, int y0, int x1, int y1, PictureCoverage& c) {
+    if (c.cells.empty() || c.width != img.width || c.height != img.height || !measurable(img)) return;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, img.width), y1 = std::min(y1, img.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    // Cell k reads texels [k * kCoverageCell - kCellMargin, (k + 1) * kCoverageCell + kCellMargin).
+    auto firstCell = [](int from) { return std::max(0, from - kCellMargin) / kCoverageCell; };
+    auto lastCell = [](int to, int cells) { return std::min(cells - 1, (to - 1 + kCellMargin) / kCoverageCell); };
+    for (int row = firstCell(y0); row <= lastCell(y1, c.cellRows); ++row)
+        for (int col = firstCell(x0); col <= lastCell(x1, c.cellCols); ++col) {
+            const int ya = std::max(0, row * kCoverageCell - kCellMargin), yb = std::min(img.height, (row + 1) * kCoverageCell + kCellMargin);
+            const int xa = std::max(0, col * kCoverageCell - kCellMargin), xb = std::min(img.width, (col + 1) * kCoverageCell + kCellMargin);
+            uint8_t shows = 0;
+            for (int y = ya; y < yb && !shows; ++y) {
+                const uint8_t* p = img.rgba.data() + ((size_t)y * img.width + xa) * 4;
+                for (int i = 0; i < (xb - xa) * 4; ++i) shows |= p[i];
+            }
+            c.cells[(size_t)row * (size_t)c.cellCols + (size_t)col] = shows != 0;
+        }
+}
+
 bool transparentAddsNothing(BlendFunc blend) {
     // The source is zero there whatever its factor; the destination must be kept whole.
     return blend.dst == BlendFactor::One || blend.dst == BlendFactor::OneMinusSrcAlpha ||

@@ -41,6 +41,11 @@ PictureCoverage noCoverage(const Image& premultiplied);
 /// in any order and of any size, it holds what measureCoverage gives for the whole picture.
 void measureRows(const Image& premultiplied, int fromRow, int toRow, PictureCoverage& into);
 
+/// Measures again the cells that read any texel of [x0, x1) x [y0, y1) (a part of the picture
+/// that changed), so that `c`, with cells from measureCoverage, holds the cells of the picture
+/// as it is now. Nothing else in `c` changes.
+void remeasureCells(const Image& premultiplied, int x0, int y0, int x1, int y1, PictureCoverage& c);
+
 /// Whether a picture's transparent texels leave the destination as it is under `blend`.
 bool transparentAddsNothing(BlendFunc blend);
 

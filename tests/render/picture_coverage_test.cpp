@@ -269,3 +269,51 @@ TEST_F(GlTest, AQuadDrawnByItsCellsDrawsWhatTheWholeQuadDraws) {
         else EXPECT_LE(calls[0], calls[1] + 1);
     }
 }
+
+// A canvas's texture gets its cells from the pixels kept at the end of each frame that drew into
+// it; while it is being drawn into, all of it shows. Drawn upright, it looks as drawn whole
+// (a triangle list), in the frame after it was filled and in a frame that adds to it first.
+TEST_F(GlTest, ACanvasIsDrawnByItsCellsOnceItsPixelsAreKept) {
+    const int w = kViewW * 8, h = kViewH * 8;
+    auto picture = cellsPicture();
+    for (int addsFirst = 0; addsFirst < 2; ++addsFirst) {
+        SCOPED_TRACE(addsFirst ? "a frame that adds to the canvas first" : "the frame after");
+        std::optional<Image> shots[2];
+        int calls[2] = {0, 0};
+        for (int asTriangles = 0; asTriangles < 2; ++asTriangles) {
+            // The same canvas for both passes: the picture, and in the second frame once more,
+            // further left.
+            auto canvas = renderer->createTarget(160, 96);
+            ASSERT_TRUE(canvas);
+            Vertex v[4];
+            auto paint = [&](float at) {
+                renderer->beginTarget(canvas.get(), false, {});
+                renderer->setProjection(Rect(0, 0, 160, 96));
+                rectQuad(at, 0, at + 160, 96, kWhite, v);
+                renderer->drawQuad(picture.get(), kBlendNormal, v);
+                renderer->endTarget();
+            };
+            renderer->beginFrame(w, h);
+            paint(0);
+            renderer->endFrame();
+            EXPECT_FALSE(canvas->texture->gpuCoverage.cells.empty());
+            renderer->beginFrame(w, h);
+            if (addsFirst) paint(-70);
+            renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+            background(*renderer);
+            turnedQuad(32, 24, 60, 36, 0, false, kWhite, v);
+            // A canvas's texture is upside down: its first row is the bottom one.
+            std::swap(v[0].v, v[2].v), std::swap(v[1].v, v[3].v);
+            const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+            if (asTriangles) renderer->drawTriangles(canvas->texture.get(), kBlendNormal, v, 4, idx, 6);
+            else renderer->drawQuad(canvas->texture.get(), kBlendNormal, v);
+            renderer->endFrame();
+            calls[asTriangles] = renderer->drawCalls();
+            shots[asTriangles] = renderer->readPixels(nullptr);
+            ASSERT_TRUE(shots[asTriangles]);
+        }
+        EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);
+        if (!addsFirst) EXPECT_GT(calls[0], calls[1]);
+        else EXPECT_EQ(calls[0], calls[1]);
+    }
+}

@@ -1113,11 +1113,14 @@ void Gles2Renderer::keepTargetContents() {
     if (changed_.empty()) return;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<uint8_t> rows;
-    for (const auto& c : changed_) {
+    for (auto& c : changed_) {
         RenderTarget* t = c.target.get();
         // A target only this list still holds is gone for everyone else: nothing to keep.
         if (t->refCount() == 1 || !t->fbo || t->generation != generation_ || !t->texture) continue;
-        if (c.x1 <= c.x0 || c.y1 <= c.y0) continue;
+        if (c.x1 <= c.x0 || c.y1 <= c.y0) {
+            t->texture->gpuCoverage = std::move(c.coverage);  // nothing changed after all
+            continue;
+        }
         Image& kept = t->texture->mutableImage();
         const size_t full = (size_t)t->width * t->height * 4;
         if (kept.rgba.size() != full) {
@@ -1133,6 +1136,17 @@ void Gles2Renderer::keepTargetContents() {
         glReadPixels(c.x0, c.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
         for (int y = 0; y < h; ++y)
             std::memcpy(&kept.rgba[((size_t)(c.y0 + y) * t->width + c.x0) * 4], &rows[(size_t)y * w * 4], (size_t)w * 4);
+        // The kept pixels are the target's as they are now: what of them can show, cell by cell
+        // (measured again where they changed), for drawing its texture until it changes again.
+        // The target's pixels change on the GPU: its opaque flag and visible bounds stay those of
+        // a picture that is all there.
+        PictureCoverage cover = std::move(c.coverage);
+        if (cover.cells.empty() || cover.width != kept.width || cover.height != kept.height) cover = measureCoverage(kept);
+        else remeasureCells(kept, c.x0, c.y0, c.x1, c.y1, cover);
+        cover.opaque = false;
+        cover.u0 = cover.v0 = 0;
+        cover.u1 = cover.v1 = 1;
+        t->texture->gpuCoverage = std::move(cover);
     }
     changed_.clear();
     bindTargetFramebuffer();
@@ -1141,7 +1155,12 @@ void Gles2Renderer::keepTargetContents() {
 Gles2Renderer::Changed& Gles2Renderer::changedEntry(RenderTarget* t) {
     for (auto& c : changed_)
         if (c.target.get() == t) return c;
-    changed_.push_back({RefPtr<RenderTarget>(t), t->width, t->height, 0, 0});
+    // Until its pixels are kept again, all of the target's texture is taken as showing.
+    changed_.push_back({RefPtr<RenderTarget>(t), t->width, t->height, 0, 0, {}});
+    if (t->texture) {
+        changed_.back().coverage = std::move(t->texture->gpuCoverage);
+        t->texture->gpuCoverage = PictureCoverage{};
+    }
     return changed_.back();
 }
 

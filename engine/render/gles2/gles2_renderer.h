@@ -198,6 +198,7 @@ private:
     struct Changed {
         RefPtr<RenderTarget> target;
         int x0, y0, x1, y1;  // target pixels, rows from the bottom; x1, y1 past the end
+        PictureCoverage coverage;  // its texture's, set aside while its pixels change
     };
     std::vector<Changed> changed_;
 
