@@ -20,6 +20,22 @@ bool measurable(const Image& img) {
 // sample is worked out.
 constexpr int kCellMargin = 2;
 
+// What texel row `y` tells the cells that read it: where it has a texel that is not all zero, and
+// where one below full alpha.
+void markCells(const std::vector<uint32_t>& texels, int y, PictureCoverage& c) {
+    const int w = (int)texels.size(), core = y / kCoverageCell;
+    int rows[3], n = 0;
+    for (int r = std::max(0, core - 1); r <= std::min(c.cellRows - 1, core + 1); ++r)
+        if (y >= r * kCoverageCell - kCellMargin && y < (r + 1) * kCoverageCell + kCellMargin) rows[n++] = r;
+    for (int col = 0; col < c.cellCols; ++col) {
+        const int a = std::max(0, col * kCoverageCell - kCellMargin), b = std::min(w, (col + 1) * kCoverageCell + kCellMargin);
+        uint32_t any = 0, alphas = 0xffffffffu;
+        for (int x = a; x < b; ++x) any |= texels[(size_t)x], alphas &= texels[(size_t)x];
+        const uint8_t bits = (uint8_t)((any != 0 ? PictureCoverage::kShows : 0) | ((alphas >> 24) != 255 ? PictureCoverage::kSeeThrough : 0));
+        for (int k = 0; k < n; ++k) c.cells[(size_t)rows[k] * (size_t)c.cellCols + (size_t)col] |= bits;
+    }
+}
+
 }  // namespace
 
 PictureCoverage noCoverage(const Image& img) {
@@ -65,6 +81,7 @@ void measureRows(const Image& img, int fromRow, int toRow, PictureCoverage& into
         uint8_t leastAlpha = 0;
         std::memcpy(&leastAlpha, reinterpret_cast<const uint8_t*>(&alphas) + 3, 1);
         if (leastAlpha != 255) opaque = false;
+        if (cells) markCells(texels, y, into);
         if (any == 0) continue;
         int first = 0, last = w - 1;
         while (texels[(size_t)first] == 0) ++first;
@@ -73,21 +90,6 @@ void measureRows(const Image& img, int fromRow, int toRow, PictureCoverage& into
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
-        if (!cells) continue;
-        // The cell rows this texel row belongs to, with their margins.
-        const int core = y / kCoverageCell;
-        int rows[3], n = 0;
-        for (int r = std::max(0, core - 1); r <= std::min(into.cellRows - 1, core + 1); ++r)
-            if (y >= r * kCoverageCell - kCellMargin && y < (r + 1) * kCoverageCell + kCellMargin) rows[n++] = r;
-        const int from = std::max(0, first - kCellMargin) / kCoverageCell;
-        const int to = std::min(into.cellCols - 1, (last + kCellMargin) / kCoverageCell);
-        for (int col = from; col <= to; ++col) {
-            const int a = std::max(0, col * kCoverageCell - kCellMargin), b = std::min(w, (col + 1) * kCoverageCell + kCellMargin);
-            uint32_t shows = 0;
-            for (int x = a; x < b; ++x) shows |= texels[(size_t)x];
-            if (shows == 0) continue;
-            for (int k = 0; k < n; ++k) into.cells[(size_t)rows[k] * (size_t)into.cellCols + (size_t)col] = 1;
-        }
     }
     into.opaque = into.opaque && opaque;
     if (x1 < 0) return;
@@ -114,12 +116,14 @@ void remeasureCells(const Image& img, int x0, int y0, int x1, int y1, PictureCov
         for (int col = firstCell(x0); col <= lastCell(x1, c.cellCols); ++col) {
             const int ya = std::max(0, row * kCoverageCell - kCellMargin), yb = std::min(img.height, (row + 1) * kCoverageCell + kCellMargin);
             const int xa = std::max(0, col * kCoverageCell - kCellMargin), xb = std::min(img.width, (col + 1) * kCoverageCell + kCellMargin);
-            uint8_t shows = 0;
-            for (int y = ya; y < yb && !shows; ++y) {
+            uint8_t any = 0, alphas = 255;
+            for (int y = ya; y < yb; ++y) {
                 const uint8_t* p = img.rgba.data() + ((size_t)y * img.width + xa) * 4;
-                for (int i = 0; i < (xb - xa) * 4; ++i) shows |= p[i];
+                for (int i = 0; i < (xb - xa) * 4; ++i) any |= p[i];
+                for (int i = 3; i < (xb - xa) * 4; i += 4) alphas &= p[i];
             }
-            c.cells[(size_t)row * (size_t)c.cellCols + (size_t)col] = shows != 0;
+            c.cells[(size_t)row * (size_t)c.cellCols + (size_t)col] =
+                (uint8_t)((any ? PictureCoverage::kShows : 0) | (alphas != 255 ? PictureCoverage::kSeeThrough : 0));
         }
 }
 
@@ -195,8 +199,21 @@ bool overlaps(const PixelBox& a, const PixelBox& b) { return a.x0 < b.x1 && b.x0
 
 }  // namespace
 
-bool coverBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, std::vector<PixelBox>& boxes) {
-    boxes.clear();
+namespace {
+
+// An upright quad's pixels, axis by axis, in spans of one cell each: `across` along x, `up` along
+// y, and which texture coordinate runs along x. `inside`: only pixels whose centres are inside
+// the quad (else every pixel its bounds touch). False for a quad that is not upright or not of
+// one colour.
+struct UprightSpans {
+    std::vector<Span> across, up;
+    bool uAlongX = true;
+    bool empty() const { return across.empty() || up.empty(); }
+    uint8_t cell(const PictureCoverage& c, const Span& a, const Span& u) const { return uAlongX ? c.cell(a.cell, u.cell) : c.cell(u.cell, a.cell); }
+};
+
+bool uprightSpans(const Vertex* q, const PictureCoverage& c, const PixelMap& map, bool inside, UprightSpans& out) {
+    out.across.clear(), out.up.clear();
     if (c.cells.empty()) return false;
     for (int i = 1; i < 4; ++i)
         if (!(q[i].color == q[0].color) || !(q[i].dark == q[0].dark)) return false;
@@ -222,24 +239,33 @@ bool coverBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, 
         return false;
     float lowX = px[0], highX = px[0], lowY = py[0], highY = py[0];
     for (int i = 1; i < 4; ++i) lowX = std::min(lowX, px[i]), highX = std::max(highX, px[i]), lowY = std::min(lowY, py[i]), highY = std::max(highY, py[i]);
-    const int bx0 = std::clamp((int)std::floor(lowX), 0, map.width), bx1 = std::clamp((int)std::ceil(highX), 0, map.width);
-    const int by0 = std::clamp((int)std::floor(lowY), 0, map.height), by1 = std::clamp((int)std::ceil(highY), 0, map.height);
-    if (bx0 >= bx1 || by0 >= by1) return true;  // off the framebuffer: nothing to draw
-
-    static thread_local std::vector<Span> across, up;  // scratch, kept: drawn every frame
+    // Pixels whose centres lie inside by more than a hundredth, or all the bounds touch.
+    auto first = [&](float low) { return inside ? (int)std::ceil(low + 0.01f - 0.5f) : (int)std::floor(low); };
+    auto end = [&](float high) { return inside ? (int)std::floor(high - 0.01f - 0.5f) + 1 : (int)std::ceil(high); };
+    const int bx0 = std::clamp(first(lowX), 0, map.width), bx1 = std::clamp(end(highX), 0, map.width);
+    const int by0 = std::clamp(first(lowY), 0, map.height), by1 = std::clamp(end(highY), 0, map.height);
+    out.uAlongX = uAlongX;
+    if (bx0 >= bx1 || by0 >= by1) return true;  // no pixel of the framebuffer
     if (uAlongX) {
-        spansOf(bx0, bx1, px[0], q[0].u, dxU / wx, c.width, c.cellCols, across);
-        spansOf(by0, by1, py[0], q[0].v, dyV / hy, c.height, c.cellRows, up);
+        spansOf(bx0, bx1, px[0], q[0].u, dxU / wx, c.width, c.cellCols, out.across);
+        spansOf(by0, by1, py[0], q[0].v, dyV / hy, c.height, c.cellRows, out.up);
     } else {
-        spansOf(bx0, bx1, px[0], q[0].v, dxV / wx, c.height, c.cellRows, across);
-        spansOf(by0, by1, py[0], q[0].u, dyU / hy, c.width, c.cellCols, up);
+        spansOf(bx0, bx1, px[0], q[0].v, dxV / wx, c.height, c.cellRows, out.across);
+        spansOf(by0, by1, py[0], q[0].u, dyU / hy, c.width, c.cellCols, out.up);
     }
-    auto shows = [&](int acrossCell, int upCell) {
-        return uAlongX ? c.cellShows(acrossCell, upCell) : c.cellShows(upCell, acrossCell);
-    };
+    return true;
+}
+
+}  // namespace
+
+bool coverBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, std::vector<PixelBox>& boxes) {
+    boxes.clear();
+    static thread_local UprightSpans spans;  // scratch, kept: drawn every frame
+    if (!uprightSpans(q, c, map, false, spans)) return false;
+    if (spans.empty()) return true;  // off the framebuffer: nothing to draw
     // Row by row of cells: the runs that show, narrow gaps filled; each run extends the box above
     // it where that wastes few pixels and overlaps no other box.
-    for (const Span& row : up) {
+    for (const Span& row : spans.up) {
         const int height = row.to - row.from;
         const size_t before = boxes.size();
         int runFrom = -1, runTo = -1;
@@ -262,11 +288,40 @@ bool coverBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, 
             if (!merged) boxes.push_back(run);
             runFrom = -1;
         };
-        for (size_t k = 0; k < across.size(); ++k) {
-            if (!shows(across[k].cell, row.cell)) continue;
-            if (runFrom >= 0 && (long)(across[k].from - runTo) * height >= kGapPixels) endRun();
-            if (runFrom < 0) runFrom = across[k].from;
-            runTo = across[k].to;
+        for (const Span& col : spans.across) {
+            if (!(spans.cell(c, col, row) & PictureCoverage::kShows)) continue;
+            if (runFrom >= 0 && (long)(col.from - runTo) * height >= kGapPixels) endRun();
+            if (runFrom < 0) runFrom = col.from;
+            runTo = col.to;
+        }
+        endRun();
+    }
+    return true;
+}
+
+bool opaqueBoxes(const Vertex* q, const PictureCoverage& c, const PixelMap& map, std::vector<PixelBox>& boxes) {
+    boxes.clear();
+    static thread_local UprightSpans spans;
+    if (!uprightSpans(q, c, map, true, spans)) return false;
+    // Runs of opaque cells row by row, each extending the box above it of the very same columns.
+    for (const Span& row : spans.up) {
+        const size_t before = boxes.size();
+        int runFrom = -1, runTo = -1;
+        auto endRun = [&]() {
+            if (runFrom < 0) return;
+            bool merged = false;
+            for (size_t i = 0; i < before && !merged; ++i)
+                if (boxes[i].y1 == row.from && boxes[i].x0 == runFrom && boxes[i].x1 == runTo) boxes[i].y1 = row.to, merged = true;
+            if (!merged) boxes.push_back({runFrom, row.from, runTo, row.to});
+            runFrom = -1;
+        };
+        for (const Span& col : spans.across) {
+            if (spans.cell(c, col, row) & PictureCoverage::kSeeThrough) {
+                endRun();
+                continue;
+            }
+            if (runFrom < 0) runFrom = col.from;
+            runTo = col.to;
         }
         endRun();
     }

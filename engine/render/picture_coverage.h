@@ -23,14 +23,18 @@ constexpr int kCoverageCell = 32;
 struct PictureCoverage {
     bool opaque = false;                   ///< every texel has alpha 255
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  ///< texture coordinates that can show (u1 <= u0: none)
-    /// Cells of kCoverageCell texels square, row by row from the picture's top row: 1 where a
-    /// texel of the cell, or of the two texels around it, is not all zero (a filtered sample
-    /// anywhere in a cell reads only those), 0 where nothing of the cell can show. No cells: not
-    /// measured (a picture of one cell, or pixels that live on the GPU).
+    /// Cells of kCoverageCell texels square, row by row from the picture's top row, each what
+    /// is true of the cell's texels and the two texels around it (a filtered sample anywhere in
+    /// a cell reads only those): kShows where one is not all zero (else nothing of the cell can
+    /// show), kSeeThrough where one has alpha below 255 (else a sample there is opaque). No
+    /// cells: not measured (a picture of one cell, or pixels that live on the GPU).
+    static constexpr uint8_t kShows = 1, kSeeThrough = 2;
     int width = 0, height = 0;  ///< the picture's texels, for the cells
     int cellCols = 0, cellRows = 0;
     std::vector<uint8_t> cells;
-    bool cellShows(int col, int row) const { return cells[(size_t)row * (size_t)cellCols + (size_t)col] != 0; }
+    uint8_t cell(int col, int row) const { return cells[(size_t)row * (size_t)cellCols + (size_t)col]; }
+    bool cellShows(int col, int row) const { return (cell(col, row) & kShows) != 0; }
+    bool cellOpaque(int col, int row) const { return (cell(col, row) & kSeeThrough) == 0; }
 };
 
 /// Scans premultiplied RGBA pixels (rows top first, as texture coordinates run).
@@ -71,5 +75,10 @@ struct PixelMap {
 /// read a cell that shows (empty cells left out, narrow gaps filled so that no box is worth less
 /// than a draw call). False (boxes cleared) for any other quad.
 bool coverBoxes(const Vertex* quad, const PictureCoverage& coverage, const PixelMap& map, std::vector<PixelBox>& boxes);
+
+/// For such a quad: disjoint boxes of pixels inside it whose samples read only opaque cells (at
+/// full vertex alpha, under a blend that keeps an opaque texel as it is, the quad replaces what
+/// is under them). False (boxes cleared) for any other quad.
+bool opaqueBoxes(const Vertex* quad, const PictureCoverage& coverage, const PixelMap& map, std::vector<PixelBox>& boxes);
 
 }  // namespace sk

@@ -317,3 +317,57 @@ TEST_F(GlTest, ACanvasIsDrawnByItsCellsOnceItsPixelsAreKept) {
         else EXPECT_EQ(calls[0], calls[1]);
     }
 }
+
+// The opaque cells of a picture hide what runs before it drew there: a quad wholly under them
+// is not drawn, one partly under is drawn in the boxes around them. Only at full vertex alpha,
+// under a blend that keeps opaque texels, upright; the pixels are always those of the same
+// frame drawn with nothing left out.
+TEST_F(GlTest, APicturesOpaqueCellsHideWhatIsDrawnUnderThem) {
+    // 192 x 128: opaque over texels 30..161 x 30..97 (cells 1..4 x 1..2 with their margins), a
+    // soft glow around it, transparent beyond.
+    auto block = Texture::fromImage(paintedImage(192, 128,
+                                                 [](int x, int y, uint8_t* p) {
+                                                     const int dx = std::max({30 - x, x - 161, 0}), dy = std::max({30 - y, y - 97, 0});
+                                                     const int a = std::max(0, 255 - 40 * std::max(dx, dy));
+                                                     p[0] = (uint8_t)(a * (x % 9) / 9), p[1] = (uint8_t)(a / 2), p[2] = (uint8_t)(a * (y % 4) / 4), p[3] = (uint8_t)a;
+                                                 }),
+                                    "block");
+    struct Case { const char* what; float degrees; uint8_t alpha; BlendFunc blend; float ux0, uy0, ux1, uy1; bool fewerCalls; };
+    // The block's opaque cells land on the view's (16.7..42.3, 15.6..28.4) at this size, and
+    // turned a quarter on (23.1..35.9, 9.2..34.8).
+    const Case cases[] = {
+        {"wholly under", 0, 255, kBlendNormal, 18, 17, 40, 27, true},
+        {"partly under", 0, 255, kBlendNormal, 2, 4, 40, 30, false},
+        {"a quarter turn", 90, 255, kBlendNormal, 25, 16, 34, 28, true},
+        {"tinted below full alpha", 0, 200, kBlendNormal, 18, 17, 40, 27, false},
+        {"additive", 0, 255, kBlendAdditive, 18, 17, 40, 27, false},
+        {"turned a little", 10, 255, kBlendNormal, 24, 16, 38, 28, false},
+    };
+    const int w = kViewW * 8, h = kViewH * 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto glass = solidTexture(4, 4, {0, 60, 120, 120});
+        std::optional<Image> shots[2];
+        int calls[2] = {0, 0};
+        for (int reference = 0; reference < 2; ++reference) {
+            renderer->beginFrame(w, h);
+            renderer->setProjection(Rect(0, 0, kViewW, kViewH));
+            renderer->clear({0, 0, 0, 1});
+            if (reference) renderer->readPixels(nullptr);
+            Vertex v[4];
+            rectQuad(c.ux0, c.uy0, c.ux1, c.uy1, kWhite, v);
+            renderer->drawQuad(glass.get(), kBlendNormal, v);
+            turnedQuad(29.5f, 22, 38.4f, 25.6f, c.degrees, false, {c.alpha, c.alpha, c.alpha, c.alpha}, v);
+            renderer->drawQuad(block.get(), c.blend, v);
+            rectQuad(30, 30, 50, 44, kWhite, v);
+            renderer->drawQuad(glass.get(), kBlendNormal, v);
+            renderer->endFrame();
+            calls[reference] = renderer->drawCalls();
+            shots[reference] = renderer->readPixels(nullptr);
+            ASSERT_TRUE(shots[reference]);
+        }
+        EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);
+        if (c.fewerCalls) EXPECT_LT(calls[0], calls[1]);
+        else EXPECT_GE(calls[0], calls[1]);
+    }
+}

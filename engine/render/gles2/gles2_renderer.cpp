@@ -663,10 +663,11 @@ unsigned Gles2Renderer::ensureTexture(Texture* t) {
 }
 
 // Whether a run of the texture under the blend replaces what is under it, at full vertex alpha.
-bool Gles2Renderer::opaqueRun(const Texture* tex, BlendFunc blend) {
-    // Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
-    const bool overwrites = blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
-    return tex->gpuCoverage.opaque && overwrites;
+bool Gles2Renderer::opaqueRun(const Texture* tex, BlendFunc blend) { return tex->gpuCoverage.opaque && keepsOpaqueTexels(blend); }
+
+// Blending an opaque texel at full alpha over anything gives the texel: these two keep it.
+bool Gles2Renderer::keepsOpaqueTexels(BlendFunc blend) {
+    return blend == kBlendNormal || blend == BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
 }
 
 void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
@@ -684,9 +685,9 @@ void Gles2Renderer::switchBatch(Texture* tex, BlendFunc blend) {
 void Gles2Renderer::drawQuad(Texture* tex, BlendFunc blend, const Vertex v[4]) {
     Texture* want = tex ? tex : white_.get();
     if (want != curTex_.get() || !(blend == curBlend_) || vertCount_ + 4 > maxVertices_) switchBatch(want, blend);
-    if (holding_ && coversWindow(v)) {
-        dropHeld();
-        holding_ = false;
+    if (holding_) {
+        if (coversWindow(v)) dropHeld();
+        noteOccluder(v);
     }
     // A picture's transparent parts add nothing: a quad that is mostly transparent (a
     // full-screen layer) is drawn whole but clipped to what can show, in draw calls of its own
@@ -762,11 +763,11 @@ PixelMap Gles2Renderer::pixelMap() const {
     return {projection_.origin.x, projection_.origin.y, (float)fbW / projection_.size.width, (float)fbH / projection_.size.height, fbW, fbH};
 }
 
-// The framebuffer pixels a quad's corners span, a pixel to spare all round.
-PixelBox Gles2Renderer::pixelBoxOf(const Vertex* q) const {
+// The framebuffer pixels vertices span, a pixel to spare all round.
+PixelBox Gles2Renderer::pixelBoxOf(const Vertex* q, int count) const {
     const PixelMap m = pixelMap();
     float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < count; ++i) {
         const float x = (q[i].x - m.originX) * m.scaleX, y = (q[i].y - m.originY) * m.scaleY;
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
@@ -1004,28 +1005,84 @@ void Gles2Renderer::stopHolding() {
     std::copy(clip_, clip_ + 4, clip);
     for (size_t i = 0; i < heldCount_; ++i) {
         HeldRun& h = held_[i];
-        curHandle_ = h.handle;
-        curBlend_ = h.blend;
-        batchOpaque_ = h.opaque, batchWhite_ = h.white, batchNoDark_ = h.noDark, clipped_ = h.clipped, indexed_ = h.indexed;
-        std::copy(h.clip, h.clip + 4, clip_);
-        if (verts_.size() < h.verts.size()) verts_.resize(h.verts.size());
-        std::copy(h.verts.begin(), h.verts.end(), verts_.begin());
-        vertCount_ = (int)h.verts.size();
-        indices_.assign(h.indices.begin(), h.indices.end());
-        drawRun();
+        const bool whole = !uncovered(i);
+        if (whole || !pieces_.empty()) {
+            curHandle_ = h.handle;
+            curBlend_ = h.blend;
+            for (size_t k = 0; k < (whole ? 1 : pieces_.size()); ++k) {
+                batchOpaque_ = h.opaque, batchWhite_ = h.white, batchNoDark_ = h.noDark, clipped_ = h.clipped, indexed_ = h.indexed;
+                std::copy(h.clip, h.clip + 4, clip_);
+                if (!whole) {
+                    clipped_ = true;
+                    clip_[0] = pieces_[k].x0, clip_[1] = pieces_[k].y0, clip_[2] = pieces_[k].x1, clip_[3] = pieces_[k].y1;
+                }
+                if (verts_.size() < h.verts.size()) verts_.resize(h.verts.size());
+                std::copy(h.verts.begin(), h.verts.end(), verts_.begin());
+                vertCount_ = (int)h.verts.size();
+                indices_.assign(h.indices.begin(), h.indices.end());
+                drawRun();
+            }
+        }
         h.tex = nullptr;
     }
     heldCount_ = 0;
+    occluders_.clear();
     curHandle_ = handle;
     curBlend_ = blend;
     batchOpaque_ = opaque, clipped_ = clipped;
     std::copy(clip, clip + 4, clip_);
 }
 
+// A quad of the current run that replaces what is under parts of it (opaque cells, full vertex
+// alpha, a blend that keeps opaque texels) hides those parts of every run held before it.
+void Gles2Renderer::noteOccluder(const Vertex v[4]) {
+    if (!keepsOpaqueTexels(curBlend_) || curTex_->gpuCoverage.cells.empty() || occluders_.size() >= kMaxOccluders) return;
+    for (int i = 0; i < 4; ++i)
+        if (v[i].color.a != 255) return;
+    if (!opaqueBoxes(v, curTex_->gpuCoverage, pixelMap(), coverBoxes_)) return;
+    for (const PixelBox& b : coverBoxes_)
+        if (b.area() >= kClipMinPixels / 4 && occluders_.size() < kMaxOccluders) occluders_.push_back({b, heldCount_});
+}
+
+// Whether held run `i` is partly or wholly hidden by the runs after it: then pieces_ holds the
+// boxes of it still to draw (none: it is not drawn), each worth its draw call.
+bool Gles2Renderer::uncovered(size_t i) {
+    const HeldRun& h = held_[i];
+    PixelBox box = pixelBoxOf(h.verts.data(), (int)h.verts.size());
+    if (h.clipped) box = {std::max(box.x0, h.clip[0]), std::max(box.y0, h.clip[1]), std::min(box.x1, h.clip[2]), std::min(box.y1, h.clip[3])};
+    pieces_.clear();
+    if (box.x0 >= box.x1 || box.y0 >= box.y1) return false;
+    pieces_.push_back(box);
+    for (const Occluder& o : occluders_) {
+        if (o.before <= i) continue;
+        const PixelBox c = o.box;
+        spare_.clear();
+        for (const PixelBox& p : pieces_) {
+            if (c.x0 >= p.x1 || p.x0 >= c.x1 || c.y0 >= p.y1 || p.y0 >= c.y1) {
+                spare_.push_back(p);
+                continue;
+            }
+            // What of p lies below, above, left and right of the occluder.
+            const int y0 = std::max(p.y0, c.y0), y1 = std::min(p.y1, c.y1);
+            if (c.y0 > p.y0) spare_.push_back({p.x0, p.y0, p.x1, c.y0});
+            if (c.y1 < p.y1) spare_.push_back({p.x0, c.y1, p.x1, p.y1});
+            if (c.x0 > p.x0) spare_.push_back({p.x0, y0, c.x0, y1});
+            if (c.x1 < p.x1) spare_.push_back({c.x1, y0, p.x1, y1});
+        }
+        pieces_.swap(spare_);
+        if (pieces_.empty()) return true;
+        if (pieces_.size() > kMaxPieces) return false;
+    }
+    long left = 0;
+    for (const PixelBox& p : pieces_) left += p.area();
+    return box.area() - left >= kClipMinPixels / 2 * (long)pieces_.size();
+}
+
 // Drops what is held and the run so far: an opaque quad or a clear is about to cover all of it.
 void Gles2Renderer::dropHeld() {
     for (size_t i = 0; i < heldCount_; ++i) held_[i].tex = nullptr;
     heldCount_ = 0;
+    occluders_.clear();
     batchWhite_ = batchNoDark_ = true;
     vertCount_ = 0;
     indexed_ = false;

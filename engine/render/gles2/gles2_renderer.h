@@ -108,6 +108,9 @@ private:
     void bindTargetFramebuffer();
     void switchBatch(Texture* tex, BlendFunc blend);
     static bool opaqueRun(const Texture* tex, BlendFunc blend);
+    static bool keepsOpaqueTexels(BlendFunc blend);
+    void noteOccluder(const Vertex v[4]);
+    bool uncovered(size_t heldRun);
     void drawRun();
     void stopHolding();
     void dropHeld();
@@ -116,7 +119,7 @@ private:
     bool clipsEnough(const Vertex whole[4], const Vertex shown[4]);
     PixelMap pixelMap() const;
     bool outsideClip(const Vertex* v, int count) const;
-    PixelBox pixelBoxOf(const Vertex* quad) const;
+    PixelBox pixelBoxOf(const Vertex* v, int count = 4) const;
     bool drawCovered(const Vertex v[4], const Vertex* shown);
     void emit(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
     void drawStriped(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
@@ -187,6 +190,14 @@ private:
     size_t heldCount_ = 0;
     bool holding_ = false;
     static constexpr size_t kMaxHeldRuns = 64;
+    // Boxes of held runs' pixels that a later run replaces: they hide what runs before `before` draw there.
+    struct Occluder {
+        PixelBox box;
+        size_t before;
+    };
+    std::vector<Occluder> occluders_;
+    std::vector<PixelBox> pieces_, spare_;  // scratch: what of a held run is left to draw
+    static constexpr size_t kMaxOccluders = 64, kMaxPieces = 32;
 
     struct TargetFrame {
         RefPtr<RenderTarget> target;
