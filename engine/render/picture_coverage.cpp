@@ -20,18 +20,27 @@ bool measurable(const Image& img) {
 // sample is worked out.
 constexpr int kCellMargin = 2;
 
-// What texel row `y` tells the cells that read it: where it has a texel that is not all zero, and
-// where one below full alpha.
-void markCells(const std::vector<uint32_t>& texels, int y, PictureCoverage& c) {
+uint8_t alphaOf(uint32_t texel) {
+    uint8_t a = 0;
+    std::memcpy(&a, reinterpret_cast<const uint8_t*>(&texel) + 3, 1);
+    return a;
+}
+
+// What texel row `y` tells the cells that read it (each chunk of kCoverageCell texels already
+// summed up, OR and AND of its texels): where it has a texel that is not all zero, and where one
+// below full alpha.
+void markCells(const std::vector<uint32_t>& texels, const std::vector<uint32_t>& chunkAny, const std::vector<uint32_t>& chunkAll,
+               int y, PictureCoverage& c) {
     const int w = (int)texels.size(), core = y / kCoverageCell;
     int rows[3], n = 0;
     for (int r = std::max(0, core - 1); r <= std::min(c.cellRows - 1, core + 1); ++r)
         if (y >= r * kCoverageCell - kCellMargin && y < (r + 1) * kCoverageCell + kCellMargin) rows[n++] = r;
     for (int col = 0; col < c.cellCols; ++col) {
-        const int a = std::max(0, col * kCoverageCell - kCellMargin), b = std::min(w, (col + 1) * kCoverageCell + kCellMargin);
-        uint32_t any = 0, alphas = 0xffffffffu;
-        for (int x = a; x < b; ++x) any |= texels[(size_t)x], alphas &= texels[(size_t)x];
-        const uint8_t bits = (uint8_t)((any != 0 ? PictureCoverage::kShows : 0) | ((alphas >> 24) != 255 ? PictureCoverage::kSeeThrough : 0));
+        uint32_t any = chunkAny[(size_t)col], all = chunkAll[(size_t)col];
+        // The margins: the texels just before and just after the chunk.
+        for (int x = std::max(0, col * kCoverageCell - kCellMargin); x < col * kCoverageCell; ++x) any |= texels[(size_t)x], all &= texels[(size_t)x];
+        for (int x = (col + 1) * kCoverageCell; x < std::min(w, (col + 1) * kCoverageCell + kCellMargin); ++x) any |= texels[(size_t)x], all &= texels[(size_t)x];
+        const uint8_t bits = (uint8_t)((any != 0 ? PictureCoverage::kShows : 0) | (alphaOf(all) != 255 ? PictureCoverage::kSeeThrough : 0));
         for (int k = 0; k < n; ++k) c.cells[(size_t)rows[k] * (size_t)c.cellCols + (size_t)col] |= bits;
     }
 }
@@ -73,15 +82,28 @@ void measureRows(const Image& img, int fromRow, int toRow, PictureCoverage& into
     // A row at a time without a branch per texel (the scan runs as a big picture is uploaded):
     // which texels are not all zero (premultiplied colour at alpha 0 adds light, so a texel adds
     // nothing only when all of it is zero), and the least alpha.
+    // One pass over each row, a chunk of kCoverageCell texels at a time (the cells read the
+    // chunks' sums and a few texels around them).
     std::vector<uint32_t> texels((size_t)w);
+    const int chunks = (w + kCoverageCell - 1) / kCoverageCell;
+    std::vector<uint32_t> chunkAny((size_t)chunks), chunkAll((size_t)chunks);
     for (int y = fromRow; y < toRow; ++y) {
         std::memcpy(texels.data(), img.rgba.data() + (size_t)y * w * 4, (size_t)w * 4);
         uint32_t any = 0, alphas = 0xffffffffu;
-        for (int x = 0; x < w; ++x) any |= texels[(size_t)x], alphas &= texels[(size_t)x];
-        uint8_t leastAlpha = 0;
-        std::memcpy(&leastAlpha, reinterpret_cast<const uint8_t*>(&alphas) + 3, 1);
-        if (leastAlpha != 255) opaque = false;
-        if (cells) markCells(texels, y, into);
+        for (int k = 0; k < chunks; ++k) {
+            const uint32_t* t = texels.data() + (size_t)k * kCoverageCell;
+            const int n = std::min(kCoverageCell, w - k * kCoverageCell);
+            uint32_t o = 0, a = 0xffffffffu;
+            if (n == kCoverageCell) {
+                for (int x = 0; x < kCoverageCell; ++x) o |= t[x], a &= t[x];  // a fixed count: vectorised
+            } else {
+                for (int x = 0; x < n; ++x) o |= t[x], a &= t[x];
+            }
+            chunkAny[(size_t)k] = o, chunkAll[(size_t)k] = a;
+            any |= o, alphas &= a;
+        }
+        if (alphaOf(alphas) != 255) opaque = false;
+        if (cells) markCells(texels, chunkAny, chunkAll, y, into);
         if (any == 0) continue;
         int first = 0, last = w - 1;
         while (texels[(size_t)first] == 0) ++first;
