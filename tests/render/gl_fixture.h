@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ protected:
     std::vector<int> px(const sk::Image& img, int x, int y) const {
         const uint8_t* p = img.pixel(x, y);
         return {p[0], p[1], p[2], p[3]};
+    }
+    /// Ends the frame and reads the window back; `calls` gets the frame's draw calls.
+    std::optional<sk::Image> endFrameAndRead(int& calls) {
+        renderer->endFrame();
+        calls = renderer->drawCalls();
+        return renderer->readPixels(nullptr);
     }
     bool logged(const std::string& part) const {
         for (auto& l : logLines)

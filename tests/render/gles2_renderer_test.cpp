@@ -473,9 +473,7 @@ TEST_F(GlTest, WhatAFullViewOpaqueQuadCoversIsNotDrawn) {
             renderer->drawQuad(wall.get(), kBlendNormal, v);
             rectQuad(30, 30, 50, 44, kWhite, v);
             renderer->drawQuad(glass.get(), kBlendNormal, v);
-            renderer->endFrame();
-            calls[reference] = renderer->drawCalls();
-            shots[reference] = renderer->readPixels(nullptr);
+            shots[reference] = endFrameAndRead(calls[reference]);
             ASSERT_TRUE(shots[reference]);
         }
         EXPECT_EQ(shots[0]->rgba, shots[1]->rgba);

@@ -307,9 +307,7 @@ TEST_F(GlTest, ACanvasIsDrawnByItsCellsOnceItsPixelsAreKept) {
             const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
             if (asTriangles) renderer->drawTriangles(canvas->texture.get(), kBlendNormal, v, 4, idx, 6);
             else renderer->drawQuad(canvas->texture.get(), kBlendNormal, v);
-            renderer->endFrame();
-            calls[asTriangles] = renderer->drawCalls();
-            shots[asTriangles] = renderer->readPixels(nullptr);
+            shots[asTriangles] = endFrameAndRead(calls[asTriangles]);
             ASSERT_TRUE(shots[asTriangles]);
         }
         EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);
@@ -361,9 +359,7 @@ TEST_F(GlTest, APicturesOpaqueCellsHideWhatIsDrawnUnderThem) {
             renderer->drawQuad(block.get(), c.blend, v);
             rectQuad(30, 30, 50, 44, kWhite, v);
             renderer->drawQuad(glass.get(), kBlendNormal, v);
-            renderer->endFrame();
-            calls[reference] = renderer->drawCalls();
-            shots[reference] = renderer->readPixels(nullptr);
+            shots[reference] = endFrameAndRead(calls[reference]);
             ASSERT_TRUE(shots[reference]);
         }
         EXPECT_EQ(worstDifference(*shots[0], *shots[1]), 0);

@@ -747,13 +747,19 @@ bool Gles2Renderer::clipsEnough(const Vertex whole[4], const Vertex shown[4]) {
 
 // Whether vertices lie wholly outside the clip box (by a pixel to spare).
 bool Gles2Renderer::outsideClip(const Vertex* v, int count) const {
+    const Bounds b = pixelBounds(v, count);
+    return b.x1 + 1 <= (float)clip_[0] || b.x0 - 1 >= (float)clip_[2] || b.y1 + 1 <= (float)clip_[1] || b.y0 - 1 >= (float)clip_[3];
+}
+
+// Where vertices land on the framebuffer: the least and greatest x and y, in pixels.
+Gles2Renderer::Bounds Gles2Renderer::pixelBounds(const Vertex* v, int count) const {
     const PixelMap m = pixelMap();
-    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int i = 0; i < count; ++i) {
         const float x = (v[i].x - m.originX) * m.scaleX, y = (v[i].y - m.originY) * m.scaleY;
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
     }
-    return x1 + 1 <= (float)clip_[0] || x0 - 1 >= (float)clip_[2] || y1 + 1 <= (float)clip_[1] || y0 - 1 >= (float)clip_[3];
+    return b;
 }
 
 // How design coordinates land on the target being drawn.
@@ -766,13 +772,9 @@ PixelMap Gles2Renderer::pixelMap() const {
 // The framebuffer pixels vertices span, a pixel to spare all round.
 PixelBox Gles2Renderer::pixelBoxOf(const Vertex* q, int count) const {
     const PixelMap m = pixelMap();
-    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < count; ++i) {
-        const float x = (q[i].x - m.originX) * m.scaleX, y = (q[i].y - m.originY) * m.scaleY;
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
+    const Bounds b = pixelBounds(q, count);
     auto px = [](float f, int hi) { return (int)std::clamp(f, 0.0f, (float)hi); };
-    return {px(std::floor(x0) - 1, m.width), px(std::floor(y0) - 1, m.height), px(std::ceil(x1) + 1, m.width), px(std::ceil(y1) + 1, m.height)};
+    return {px(std::floor(b.x0) - 1, m.width), px(std::floor(b.y0) - 1, m.height), px(std::ceil(b.x1) + 1, m.width), px(std::ceil(b.y1) + 1, m.height)};
 }
 
 // An upright quad of a picture with cells, drawn once for each box of its cells that show (and

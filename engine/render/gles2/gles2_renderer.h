@@ -119,6 +119,10 @@ private:
     bool clipsEnough(const Vertex whole[4], const Vertex shown[4]);
     PixelMap pixelMap() const;
     bool outsideClip(const Vertex* v, int count) const;
+    struct Bounds {
+        float x0, y0, x1, y1;
+    };
+    Bounds pixelBounds(const Vertex* v, int count) const;
     PixelBox pixelBoxOf(const Vertex* v, int count = 4) const;
     bool drawCovered(const Vertex v[4], const Vertex* shown);
     void emit(const Vertex* v, int vertexCount, const uint16_t* indices, int indexCount);
