@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 namespace sk {
@@ -589,13 +587,13 @@ bool Gles2Renderer::sendAhead(Texture& t, double leftMs) {
 }
 
 void Gles2Renderer::uploadAhead(TextureCache& textures) {
+    stopHolding();  // before the budget's clock starts: drawing is not uploading
     struct Ahead : TextureVisitor {
         Ahead(Gles2Renderer& r) : renderer(r) {}
         bool visit(Texture& t) override { return renderer.sendAhead(t, renderer.aheadBudgetMs_ - timer.cpuMs()); }
         Gles2Renderer& renderer;
         UploadTimer timer;
     } ahead(*this);
-    stopHolding();
     sentAhead_ = false;
     textures.visitTextures(ahead);
 }
@@ -970,10 +968,11 @@ void Gles2Renderer::grow(int more) {
     verts_.resize(std::min(want, (size_t)maxVertices_));
 }
 
-// A frame's runs on the window are held back until something is drawn over all of it with
-// opaque texels (a full-screen background): what came before it cannot show and is dropped. The
-// first run that is not held, a clear, a new projection, a target, a read, an upload to a
-// texture already drawn or the end of the frame draws what is held, in order, and ends holding.
+// A frame's runs on the window are held back: what an opaque quad over all of the window comes
+// after cannot show and is dropped (as is what a clear comes after), and what a later sprite's
+// opaque cells cover is left out when the held runs are drawn (see uncovered). A new projection,
+// a target, a read, an upload to a texture already drawn, too many held runs or the end of the
+// frame draws what is held, in order, and ends holding.
 void Gles2Renderer::flush() {
     if (vertCount_ == 0) return;
     if (!holding_) {
